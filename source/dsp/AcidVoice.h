@@ -1,0 +1,35 @@
+#pragma once
+
+#include "dsp/AdEnvelope.h"
+#include "engine/EngineSettings.h"
+
+#include <cstdint>
+
+namespace korvelle
+{
+
+// Monophonic acid line: saw/square into a resonant ladder, accents that build
+// up over consecutive notes, and slides that glide without retriggering.
+struct AcidVoice
+{
+    float sampleRate = 48000.0f;
+    float freq = 110.0f;
+    float targetFreq = 110.0f;
+    float gateOpen = 0.0f;
+    float accentAmount = 0.0f;
+    float accentCharge = 0.0f;
+    float phase = 0.0f;
+    AdEnvelope filterEnv {};
+    AdEnvelope ampEnv {};
+    float ladder[4] = { 0, 0, 0, 0 };
+    float dcState = 0.0f;
+    float dcCoef = 0.0f;
+    uint8_t sliding = 0;
+    float ampHold = 0.0f;
+};
+
+void triggerAcid (AcidVoice& voice, float note, bool accent, bool slide, const AcidSettings& settings) noexcept;
+inline void releaseAcid (AcidVoice& voice) noexcept { voice.gateOpen = 0.0f; }
+float renderAcid (AcidVoice& voice, const AcidSettings& settings) noexcept;
+
+} // namespace korvelle

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "dsp/AdEnvelope.h"
+#include "dsp/Xorshift32.h"
+#include "engine/EngineSettings.h"
+
+#include <cstdint>
+
+namespace korvelle
+{
+
+struct LeadAdsr
+{
+    float attack = 0.01f, decay = 0.2f, sustain = 0.7f, release = 0.3f;
+    float sampleRate = 48000.0f;
+    float level = 0.0f;
+    int32_t stage = 0; // 0 idle, 1 attack, 2 decay, 3 sustain, 4 release
+};
+
+struct LeadVoice
+{
+    float sampleRate = 48000.0f;
+    float freq = 440.0f;
+    float targetFreq = 440.0f;
+    float note = 60.0f;
+    float velocity = 1.0f;
+    float time = 0.0f;
+    uint8_t active = 0;
+    float phase[4] = { 0, 0, 0, 0 };
+    float vibPhase = 0.0f;
+    LeadAdsr adsr {};
+    AdEnvelope modEnv {};
+    Xorshift32 noise { 77 };
+};
+
+struct LeadPool
+{
+    static constexpr int kVoices = 8;
+    LeadVoice voices[kVoices] {};
+    float sampleRate = 48000.0f;
+    int32_t stealIndex = 0;
+};
+
+void triggerLead (LeadPool& pool, float note, float velocity, const LeadSettings& settings) noexcept;
+// Every voice holding this note (within 0.01) that is not idle or releasing.
+void releaseLead (LeadPool& pool, float note) noexcept;
+// Transport stop: every sounding voice goes into its release.
+void releaseAllLead (LeadPool& pool) noexcept;
+float renderLead (LeadVoice& voice, const LeadSettings& settings) noexcept;
+
+} // namespace korvelle

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "engine/EngineCommand.h"
+
+#include <atomic>
+
+namespace korvelle
+{
+
+// Single producer (the message thread), single consumer (the audio thread).
+// One slot always stays empty, so 63 commands can wait at once; a command
+// posted into a full ring is dropped.
+class CommandRing
+{
+public:
+    static constexpr int kSlots = 64;
+
+    // Message thread. Returns false when the command was dropped.
+    bool post (const EngineCommand& command) noexcept
+    {
+        const int w = write.load (std::memory_order_relaxed);
+        const int next = (w + 1) % kSlots;
+        if (next == read.load())
+            return false;
+        slots[w] = command;
+        write.store (next);
+        return true;
+    }
+
+    // Audio thread. Copies the oldest command out before freeing its slot.
+    bool pop (EngineCommand& out) noexcept
+    {
+        const int r = read.load (std::memory_order_relaxed);
+        if (r == write.load())
+            return false;
+        out = slots[r];
+        read.store ((r + 1) % kSlots);
+        return true;
+    }
+
+    int pending() const noexcept { return (write.load() - read.load() + kSlots) % kSlots; }
+
+private:
+    EngineCommand slots[kSlots] {};
+    std::atomic<int32_t> write { 0 };
+    std::atomic<int32_t> read { 0 };
+};
+
+} // namespace korvelle

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "engine/Pattern.h"
+
+#include <cstdint>
+
+namespace korvelle
+{
+
+// What the editor draws, copied as one consistent whole by the audio thread
+// after anything in it changed.
+struct EditorView
+{
+    Pattern pattern {};
+    bool sceneUsed[8] {};
+    bool muted[kNumTracks] {};
+    bool padHeld[8] {};
+    int32_t phraseIndex = -1;
+    bool phrasesActive = false;
+    float tempo = 120.0f;
+};
+
+} // namespace korvelle

@@ -1,0 +1,172 @@
+#include "engine/Engine.h"
+
+#include "engine/StatusText.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace korvelle
+{
+
+namespace
+{
+    // Enough for every note a dense chord pattern can leave pending; the list
+    // only grows past this in pathological cases and then keeps its capacity.
+    constexpr size_t kLeadOffReserve = 512;
+}
+
+Engine::Engine()
+{
+    statusText.store (status::kSummoned);
+    leadOffs.reserve (kLeadOffReserve);
+}
+
+void Engine::prepare (double newSampleRate)
+{
+    sampleRate = static_cast<float> (newSampleRate);
+    acid.sampleRate = sampleRate;
+    bass.sampleRate = sampleRate;
+    lead.sampleRate = sampleRate;
+    if (leadOffs.capacity() < kLeadOffReserve)
+        leadOffs.reserve (kLeadOffReserve);
+}
+
+bool Engine::postCommand (int32_t kind, int32_t target, int32_t position, int32_t row) noexcept
+{
+    return commandRing.post ({ kind, target, position, row });
+}
+
+const EditorView& Engine::editorView() noexcept
+{
+    view.fetch();
+    return view.latest();
+}
+
+void Engine::drainCommands() noexcept
+{
+    EngineCommand command;
+    while (commandRing.pop (command))
+        executeCommand (command);
+}
+
+uint32_t Engine::nextRandom() noexcept
+{
+    return xorshiftStep (rngState);
+}
+
+float Engine::nextUniform() noexcept
+{
+    return unitFromBits (nextRandom());
+}
+
+void Engine::render (float* left, float* right, int numSamples, bool hostPlaying, double hostPosition, double hostTempo) noexcept
+{
+    drainCommands();
+
+    const double bpm = hostTempo > 1.0 ? hostTempo : static_cast<double> (pattern.tempo);
+    tempo = static_cast<float> (bpm);
+    const bool r = running;
+    double pos = (hostPlaying && r) ? hostPosition : ownPosition;
+    const double beatsPerSample = bpm / 60.0 / static_cast<double> (sampleRate);
+
+    float blockPeak = 0.0f;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        // The step clock, voices and effects are not built yet: silence.
+        if (r)
+            pos += beatsPerSample;
+        left[i] = 0.0f;
+        right[i] = 0.0f;
+        blockPeak = std::max (blockPeak, std::abs (left[i]));
+    }
+
+    ownPosition = r ? pos : 0.0;
+    peakLevel.store (blockPeak);
+    publishView();
+}
+
+void Engine::publishView() noexcept
+{
+    if (! viewChanged.load())
+        return;
+    viewChanged.store (false);
+
+    auto& v = view.back();
+    v.pattern = pattern;
+    std::copy (std::begin (sceneUsed), std::end (sceneUsed), v.sceneUsed);
+    std::copy (std::begin (muted), std::end (muted), v.muted);
+    std::copy (std::begin (padHeld), std::end (padHeld), v.padHeld);
+    v.phraseIndex = phraseIndex;
+    v.phrasesActive = phrasesActive;
+    v.tempo = tempo;
+    view.publish();
+}
+
+void Engine::padTrigger (int pad, bool down) noexcept
+{
+    if (pad < 0 || pad >= kNumPads)
+        return;
+
+    if (pad < kNumTracks)
+    {
+        if (down)
+            muted[pad] = ! muted[pad];
+    }
+    else
+    {
+        padHeld[pad] = down;
+        if (pad == 4)
+            fillActive = down;
+        else if (pad == 6)
+        {
+            if (down)
+            {
+                buildActive = true;
+                buildTime = 0.0f;
+            }
+            else if (buildActive)
+            {
+                buildActive = false;
+                dropLevel = 1.0f;
+            }
+        }
+        else if (pad == 7 && down && phrasesActive)
+        {
+            phraseIndex = (phraseIndex + 1) % kNumPhrases;
+        }
+    }
+    viewChanged.store (true);
+}
+
+void Engine::keyDrum (int, float) noexcept
+{
+    // Drum voices are not built yet.
+}
+
+void Engine::keyAcid (float note, bool accent, bool legato) noexcept
+{
+    triggerAcid (acid, note, accent, legato, settings.acid);
+}
+
+void Engine::keyBass (float note, float velocity, bool legato) noexcept
+{
+    triggerBass (bass, note, velocity, legato, settings.bass);
+}
+
+void Engine::keyLead (float note, float velocity) noexcept
+{
+    triggerLead (lead, note, velocity, settings.lead);
+}
+
+void Engine::keyLeadOff (float note) noexcept
+{
+    releaseLead (lead, note);
+}
+
+void Engine::keyGatesClose() noexcept
+{
+    releaseAcid (acid);
+    releaseBass (bass);
+}
+
+} // namespace korvelle

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "dsp/AcidVoice.h"
+#include "dsp/BassVoice.h"
+#include "dsp/LeadPool.h"
+#include "engine/CommandRing.h"
+#include "engine/EditorView.h"
+#include "engine/EngineSettings.h"
+#include "engine/Pattern.h"
+#include "engine/Relaxed.h"
+#include "engine/TripleBuffer.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace korvelle
+{
+
+struct StyleDef;
+
+constexpr int kNumScenes = 8;
+constexpr int kNumPads = 8;
+constexpr int kNumPhrases = 3;
+constexpr int kHistorySize = 16;
+
+struct LeadOff
+{
+    double at = 0.0; // beat position
+    float note = 0.0f;
+};
+
+// Everything the audio thread plays. Owned by value by the processor; only the
+// audio thread writes it, apart from the documented message-thread entries
+// (the command ring, the KEYS TRANSPOSE flag, the timer's requests, and state
+// loads and imports made under the audio-callback lock).
+struct Engine
+{
+    Engine();
+
+    EngineSettings settings;
+
+    Pattern pattern {};
+    Pattern scenes[kNumScenes] {};
+    bool sceneUsed[kNumScenes] {};
+
+    Track phrases[kNumPhrases] {};
+    int32_t phraseIndex = -1;
+    bool phrasesActive = false;
+
+    bool muted[kNumTracks] {};
+
+    Relaxed<int32_t> playStep { 0 };
+    Relaxed<float> energy { 0.0f };
+    Relaxed<float> peakLevel { 0.0f };
+    Relaxed<int32_t> pendingScene { -1 };
+    Relaxed<int32_t> currentScene { 0 };
+    bool running = false;
+    Relaxed<const char*> statusText;
+
+    uint32_t rngState = 625341585u;
+    uint32_t commandCounter = 1;
+
+    float lastPitchBend = 0.0f;
+    bool padHeld[kNumPads] {};
+
+    CommandRing commandRing;
+
+    float sampleRate = 48000.0f;
+    float tempo = 120.0f;
+    bool generated = false;
+    bool wasRunning = false;
+    double ownPosition = 0.0;
+
+    AcidVoice acid;
+    BassVoice bass;
+    LeadPool lead;
+
+    int32_t lastStepIndex = -1;
+    int32_t transpose = 0;
+    int32_t heldKeys = 0;
+    uint8_t keyNote[128] {};
+
+    bool fillActive = false;
+    bool buildActive = false;
+    float buildTime = 0.0f;
+    float dropLevel = 0.0f;
+
+    int32_t ratchetLeft[kNumTracks] {};
+    double ratchetNext[kNumTracks] {};
+    double ratchetInterval[kNumTracks] {};
+    bool acidGateOn = false;
+    bool bassGateOn = false;
+    double acidOffAt = 1e18;
+    double bassOffAt = 1e18;
+    std::vector<LeadOff> leadOffs;
+
+    Pattern history[kHistorySize] {};
+    int32_t historyWrite = 0;
+    int32_t historyCount = 0;
+    Pattern redoPattern {};
+    bool redoAvailable = false;
+
+    std::atomic<int32_t> soundRequest { 0 };
+    const StyleDef* styleSoundA = nullptr;
+    const StyleDef* styleSoundB = nullptr;
+    // Set after styleSoundA/B are written; the timer takes it with an exchange.
+    std::atomic<bool> styleSoundPending { false };
+
+    Step lastSteps[kNumTracks] {};
+    bool prevAcidSlide = false;
+
+    // ---- message thread ----------------------------------------------------
+    // Queues a command for the next block; false when the ring was full.
+    bool postCommand (int32_t kind, int32_t target = 0, int32_t position = 0, int32_t row = 0) noexcept;
+    // The newest consistent copy of the pattern and performance flags.
+    const EditorView& editorView() noexcept;
+    // A state load or import changed the pattern behind the audio thread's back
+    // (called under the audio-callback lock).
+    void markViewChanged() noexcept { viewChanged = true; }
+
+    // ---- preparation (message thread, audio stopped) ------------------------
+    void prepare (double newSampleRate);
+
+    // ---- audio thread --------------------------------------------------------
+    void render (float* left, float* right, int numSamples, bool hostPlaying, double hostPosition, double hostTempo) noexcept;
+    void drainCommands() noexcept;
+    void executeCommand (const EngineCommand& command) noexcept;
+    void pushHistory() noexcept;
+    void padTrigger (int pad, bool down) noexcept;
+
+    uint32_t nextRandom() noexcept;
+    float nextUniform() noexcept;
+
+    // Keyboard actions of the MIDI intake.
+    void keyDrum (int voice, float velocity) noexcept;
+    void keyAcid (float note, bool accent, bool legato) noexcept;
+    void keyBass (float note, float velocity, bool legato) noexcept;
+    void keyLead (float note, float velocity) noexcept;
+    void keyLeadOff (float note) noexcept;
+    void keyGatesClose() noexcept;
+
+private:
+    void seedForCommand (const EngineCommand& command) noexcept;
+    void undo() noexcept;
+    void redo() noexcept;
+    void queueScene (int slot) noexcept;
+    void storeScene (int slot) noexcept;
+    void editStep (int track, int position, int row) noexcept;
+    void tryPhrase (int candidate) noexcept;
+    void keepPhrase() noexcept;
+    void publishView() noexcept;
+
+    TripleBuffer<EditorView> view;
+    Relaxed<bool> viewChanged { true };
+};
+
+} // namespace korvelle

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+
+namespace korvelle
+{
+
+// Codes are part of the command protocol between the editor, the preset
+// loader and the audio thread; unassigned numbers stay unassigned.
+enum class CommandKind : int32_t
+{
+    Summon = 1,
+    DiceDrums = 2,
+    DiceAcid = 3,
+    DiceMelody = 4,
+    NewSound = 5,
+    AllDice = 6,
+    MakeMelody = 7,
+    NextPhrases = 8,
+    TryPhrase = 9,
+    KeepPhrase = 10,
+    Undo = 11,
+    Redo = 12,
+    QueueScene = 13,
+    StoreScene = 14,
+    EditStep = 19,
+    PlayStop = 21,
+    Pad = 22,
+};
+
+struct EngineCommand
+{
+    int32_t kind = 0;
+    int32_t target = 0;
+    int32_t position = 0;
+    int32_t row = 0;
+};
+
+static_assert (sizeof (EngineCommand) == 16);
+
+} // namespace korvelle

@@ -1,0 +1,164 @@
+#include "engine/Engine.h"
+
+#include "engine/StatusText.h"
+#include "generate/Scales.h"
+
+#include <algorithm>
+
+namespace korvelle
+{
+
+void Engine::seedForCommand (const EngineCommand& command) noexcept
+{
+    // A command's draws depend only on its kind and the counter, so a Summon
+    // with a preset's seed writes the same pattern whenever the settings match.
+    if (command.kind == static_cast<int32_t> (CommandKind::Summon) && command.target != 0)
+        commandCounter = static_cast<uint32_t> (command.target);
+    const uint32_t h = (commandCounter + 1u) * 2654435769u;
+    rngState = static_cast<uint32_t> (command.kind) ^ h;
+    if (rngState == 0)
+        rngState = 1;
+    ++commandCounter;
+}
+
+void Engine::executeCommand (const EngineCommand& command) noexcept
+{
+    seedForCommand (command);
+
+    switch (static_cast<CommandKind> (command.kind))
+    {
+        case CommandKind::Undo:       undo(); break;
+        case CommandKind::Redo:       redo(); break;
+        case CommandKind::QueueScene: queueScene (command.target); break;
+        case CommandKind::StoreScene: storeScene (command.target); break;
+        case CommandKind::EditStep:   editStep (command.target, command.position, command.row); break;
+        case CommandKind::TryPhrase:  tryPhrase (command.target); break;
+        case CommandKind::KeepPhrase: keepPhrase(); break;
+        case CommandKind::PlayStop:   running = ! running; break;
+        case CommandKind::Pad:
+            if (command.target >= 0 && command.target < kNumPads)
+                padTrigger (command.target, command.position != 0);
+            break;
+
+        // The pattern generators are not built yet; these commands only seed.
+        case CommandKind::Summon:
+        case CommandKind::DiceDrums:
+        case CommandKind::DiceAcid:
+        case CommandKind::DiceMelody:
+        case CommandKind::NewSound:
+        case CommandKind::AllDice:
+        case CommandKind::MakeMelody:
+        case CommandKind::NextPhrases:
+        default:
+            break;
+    }
+    viewChanged.store (true);
+}
+
+void Engine::pushHistory() noexcept
+{
+    history[historyWrite] = pattern;
+    historyWrite = (historyWrite + 1) % kHistorySize;
+    historyCount = std::min (historyCount + 1, kHistorySize);
+    redoAvailable = false;
+}
+
+void Engine::undo() noexcept
+{
+    if (historyCount <= 0)
+        return;
+    redoPattern = pattern;
+    redoAvailable = true;
+    historyWrite = (historyWrite + kHistorySize - 1) % kHistorySize;
+    --historyCount;
+    pattern = history[historyWrite];
+    statusText.store (status::kUndo);
+}
+
+void Engine::redo() noexcept
+{
+    if (! redoAvailable)
+        return;
+    pushHistory();
+    pattern = redoPattern;
+    redoAvailable = false;
+    statusText.store (status::kRedo);
+}
+
+void Engine::queueScene (int slot) noexcept
+{
+    if (slot < 0 || slot >= kNumScenes)
+        return;
+    // An empty slot gets the playing pattern first, so the switch is inaudible.
+    if (! sceneUsed[slot])
+    {
+        scenes[slot] = pattern;
+        sceneUsed[slot] = true;
+    }
+    pendingScene.store (slot);
+    statusText.store (status::kNextBar[slot]);
+}
+
+void Engine::storeScene (int slot) noexcept
+{
+    if (slot < 0 || slot >= kNumScenes)
+        return;
+    scenes[slot] = pattern;
+    sceneUsed[slot] = true;
+    currentScene.store (slot);
+    statusText.store (status::kStored[slot]);
+}
+
+void Engine::editStep (int track, int position, int row) noexcept
+{
+    if (track < 0 || track >= kNumTracks || row < 0 || row >= kNumDrumVoices)
+        return;
+
+    pushHistory();
+    Step& s = pattern.tracks[track].steps[((position % kMaxSteps) + kMaxSteps) % kMaxSteps];
+
+    if (track == DrumTrack)
+    {
+        s.drumMask = static_cast<uint16_t> (s.drumMask ^ (1u << row));
+        s.gate = s.drumMask != 0 ? Note : Rest;
+        return;
+    }
+
+    if (s.gate == Note)
+    {
+        s.gate = Rest;
+        return;
+    }
+
+    static constexpr int kOctave[kNumTracks] = { 0, 2, 1, 4 };
+    const int mood = settings.mood;
+    const int n = std::max (1, degreeCount (mood));
+    const int note = settings.key + 12 * kOctave[track] + degreeToNote (mood, 0, row % n, 0) + 12 * (row / n);
+    s.notes[0] = static_cast<uint8_t> (std::clamp (note, 12, 120));
+    s.noteCount = 1;
+    s.gate = Note;
+    s.accent = 0;
+    s.slide = 0;
+    s.velocity = 100;
+}
+
+void Engine::tryPhrase (int candidate) noexcept
+{
+    if (! phrasesActive || candidate < 0 || candidate >= kNumPhrases)
+        return;
+    phraseIndex = candidate;
+    statusText.store (status::kTry[candidate % 3]);
+}
+
+void Engine::keepPhrase() noexcept
+{
+    if (! phrasesActive || phraseIndex < 0 || phraseIndex >= kNumPhrases)
+        return;
+    pushHistory();
+    pattern.tracks[LeadTrack] = phrases[phraseIndex];
+    phrasesActive = false;
+    phraseIndex = -1;
+    statusText.store (status::kKept);
+}
+
+} // namespace korvelle

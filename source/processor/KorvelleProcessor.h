@@ -1,0 +1,74 @@
+#pragma once
+
+#include "engine/Engine.h"
+#include "processor/ParamTable.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <vector>
+
+namespace korvelle
+{
+
+class KorvelleProcessor : public juce::AudioProcessor, private juce::Timer
+{
+public:
+    KorvelleProcessor();
+    ~KorvelleProcessor() override;
+
+    const juce::String getName() const override { return "Korvelle"; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool supportsMPE() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override { return 4.0; }
+    juce::AudioProcessorParameter* getBypassParameter() const override { return nullptr; }
+
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override {}
+    using juce::AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return currentProgram; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // Sets a host parameter by id (value in the parameter's own range, the
+    // index for choices) and tells the host. Unknown ids are skipped.
+    void setParameterById (const char* id, float value);
+
+    Engine& getEngine() noexcept { return engine; }
+    juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
+    double getHostTempo() const noexcept { return hostTempo.load(); }
+
+    // The message-thread work of the 33 ms timer; public so tests can run it.
+    void pushEngineRequests();
+
+private:
+    void timerCallback() override { pushEngineRequests(); }
+    void storeParameters() noexcept;
+    void applyNewSound (int32_t code);
+
+    juce::AudioProcessorValueTreeState parameters;
+    Engine engine;
+    std::atomic<double> hostTempo { 0.0 };
+    int currentProgram = 0;
+    std::array<std::atomic<float>*, kNumParams> paramValues {};
+    float modWheel = 0.0f;
+    std::vector<float> monoScratch;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvelleProcessor)
+};
+
+} // namespace korvelle

@@ -1,0 +1,112 @@
+#include "processor/MidiIntake.h"
+
+#include "engine/Engine.h"
+#include "generate/Scales.h"
+
+#include <algorithm>
+
+namespace korvelle
+{
+
+namespace
+{
+    enum PlayTarget : int32_t { Drums = 0, AcidKeys = 1, BassKeys = 2, LeadKeys = 3 };
+
+    constexpr int kFirstPadNote = 36;
+
+    bool isPadChannel (int channel) noexcept { return channel == 10 || channel == 11; }
+    bool isPadNote (int note) noexcept { return note >= kFirstPadNote && note < kFirstPadNote + kNumPads; }
+
+    void keyOn (Engine& e, int note, int velocity) noexcept
+    {
+        auto& s = e.settings;
+        if (s.keysTranspose.load())
+        {
+            e.transpose = note - 60;
+            return;
+        }
+
+        const float v = static_cast<float> (velocity) / 127.0f;
+        const int n = s.scaleLock ? snapToScale (note, s.key, s.mood) : note;
+        const bool legato = e.heldKeys >= 1;
+        switch (s.playTarget)
+        {
+            case Drums:    e.keyDrum (note % 8, v); break; // unsnapped: one drum per key
+            case AcidKeys: e.keyAcid (static_cast<float> (n), v > 0.85f, legato); break;
+            case BassKeys: e.keyBass (static_cast<float> (n), v, legato); break;
+            case LeadKeys: e.keyLead (static_cast<float> (n), v); break;
+            default: break;
+        }
+        ++e.heldKeys;
+        e.keyNote[note] = static_cast<uint8_t> (std::clamp (n, 0, 127));
+    }
+
+    void keyOff (Engine& e, int note) noexcept
+    {
+        if (e.settings.keysTranspose.load())
+            return;
+        e.heldKeys = std::max (e.heldKeys - 1, 0);
+        const float w = static_cast<float> (e.keyNote[note]);
+        if (e.settings.playTarget == LeadKeys)
+            e.keyLeadOff (w);
+        else if (e.heldKeys == 0)
+            e.keyGatesClose();
+    }
+}
+
+int snapToScale (int note, int key, int mood) noexcept
+{
+    return nearestScaleNote (note, mood, key);
+}
+
+void applyMidiEvent (Engine& e, const uint8_t* data, int size, float& modWheel) noexcept
+{
+    if (size < 1)
+        return;
+    const int status = data[0] & 0xf0;
+    const int channel = (data[0] & 0x0f) + 1;
+    const int d1 = size > 1 ? (data[1] & 0x7f) : 0;
+    const int d2 = size > 2 ? (data[2] & 0x7f) : 0;
+
+    switch (status)
+    {
+        case 0x90:
+        case 0x80:
+        {
+            if (size < 3)
+                return;
+            const bool on = status == 0x90 && d2 > 0;
+            if (isPadChannel (channel) && isPadNote (d1))
+                e.padTrigger (d1 - kFirstPadNote, on);
+            else if (on)
+                keyOn (e, d1, d2);
+            else
+                keyOff (e, d1);
+            return;
+        }
+        case 0xe0:
+        {
+            if (size < 3)
+                return;
+            const float bend = static_cast<float> ((d2 * 128 + d1) - 8192) / 8192.0f;
+            e.settings.lead.pitchBend = bend;
+            e.lastPitchBend = bend;
+            return;
+        }
+        case 0xb0:
+        {
+            if (size < 3)
+                return;
+            if (d1 == 1)
+                modWheel = static_cast<float> (d2) / 127.0f;
+            else if (d1 == 120 || d1 == 123)
+                for (int note = 0; note < 128; ++note)
+                    keyOff (e, note);
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+} // namespace korvelle

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+namespace korvelle
+{
+
+struct Engine;
+
+// Applies one raw MIDI event to the engine before the block is rendered: pads
+// on channels 10/11, keys to the chosen voice or to transposition, scale
+// lock, pitch bend, mod wheel and the all-notes-off controllers.
+void applyMidiEvent (Engine& engine, const uint8_t* data, int size, float& modWheel) noexcept;
+
+// A played note snapped to the current key and mood.
+int snapToScale (int note, int key, int mood) noexcept;
+
+} // namespace korvelle

@@ -1,0 +1,120 @@
+// Loads the built VST3 bundle through the framework's own plug-in hosting, the
+// way a DAW does, and checks what a host sees.
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace
+{
+    struct Vst3Host : ::testing::Test
+    {
+        juce::AudioPluginFormatManager formats;
+        juce::OwnedArray<juce::PluginDescription> found;
+
+        void SetUp() override
+        {
+            formats.addFormat (new juce::VST3PluginFormat());
+            juce::VST3PluginFormat vst3;
+            vst3.findAllTypesForFile (found, KORVELLE_VST3_BUNDLE);
+            ASSERT_EQ (1, found.size()) << "bundle: " << KORVELLE_VST3_BUNDLE;
+        }
+
+        std::unique_ptr<juce::AudioPluginInstance> load (double rate = 48000.0, int block = 512)
+        {
+            juce::String error;
+            auto instance = formats.createPluginInstance (*found[0], rate, block, error);
+            EXPECT_NE (nullptr, instance) << error;
+            return instance;
+        }
+    };
+
+    const char* const kParamNames[64] = {
+        "DJ Filter", "Drive", "Echo", "Reverb", "Acid Cutoff", "Acid Reso", "Acid Env", "Acid Decay",
+        "Accent", "Slide Time", "Saw/Square", "Acid Drive", "Acid Tune", "Acid Level", "Acid Echo", "Acid Reverb",
+        "Drum Kit", "Drum Pitch", "Drum Decay", "Drum Crush", "Kick Tune", "Kick Decay", "Snare Tone", "Hat Decay",
+        "Bass Sound", "Bass Tone", "Bass Wah", "Bass Glide", "Bass Drive", "Bass Detune", "Bass Tune", "Bass Level",
+        "Lead Sound", "Brightness", "Vowel", "Vibrato", "Attack", "Release", "Detune", "Lead Level",
+        "Echo Heads", "Echo Time", "Echo Repeats", "Tape Wow", "Reverb Size", "Reverb Damp", "Bit Crush", "Rate Crush",
+        "Style A", "Style B", "Fusion", "Chaos", "Feel", "Key", "Swing", "Density",
+        "Drums Level", "Drums Echo", "Lead Echo", "Lead Reverb", "Stutter Rate", "Keys Play", "Scale Lock", "Master",
+    };
+}
+
+TEST_F (Vst3Host, IdentityAsListed)
+{
+    const auto& d = *found[0];
+    EXPECT_EQ (juce::String ("Korvelle"), d.name);
+    EXPECT_EQ (juce::String ("Tessmoor"), d.manufacturerName);
+    EXPECT_EQ (juce::String ("2.0.0"), d.version);
+    EXPECT_TRUE (d.isInstrument);
+    EXPECT_TRUE (d.category.contains ("Instrument"));
+    EXPECT_TRUE (d.category.contains ("Synth"));
+    EXPECT_TRUE (d.category.contains ("Drum"));
+    EXPECT_EQ (0, d.numInputChannels);
+    EXPECT_EQ (2, d.numOutputChannels);
+}
+
+TEST_F (Vst3Host, ParametersInOrderThenTheWrappersOwn)
+{
+    auto plugin = load();
+    ASSERT_NE (nullptr, plugin);
+    EXPECT_EQ (juce::String ("Korvelle"), plugin->getName());
+    EXPECT_TRUE (plugin->acceptsMidi());
+    EXPECT_FALSE (plugin->producesMidi());
+
+    const auto& params = plugin->getParameters();
+    ASSERT_GE (params.size(), 65);
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ (juce::String (kParamNames[i]), params[i]->getName (100)) << i;
+    EXPECT_EQ (juce::String ("Bypass"), params[64]->getName (100));
+
+    int midiControllerParams = 0;
+    for (auto* p : params)
+        midiControllerParams += p->getName (100).startsWith ("MIDI CC") ? 1 : 0;
+    EXPECT_GT (midiControllerParams, 0) << "controllers must reach the instrument in VST3 hosts";
+
+    EXPECT_EQ (juce::String ("OPEN"), params[0]->getCurrentValueAsText());
+    EXPECT_EQ (juce::String ("1.5/16"), params[41]->getCurrentValueAsText());
+}
+
+TEST_F (Vst3Host, ProcessesBlocksWithMidi)
+{
+    auto plugin = load();
+    ASSERT_NE (nullptr, plugin);
+    plugin->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int b = 0; b < 100; ++b)
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 48 + b % 24, (juce::uint8) 100), b % 512);
+        midi.addEvent (juce::MidiMessage::noteOn (10, 36 + b % 8, (juce::uint8) 100), 0);
+        midi.addEvent (juce::MidiMessage::noteOff (1, 48 + (b + 12) % 24), 100);
+        buffer.clear();
+        plugin->processBlock (buffer, midi);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
+    }
+    plugin->releaseResources();
+}
+
+TEST_F (Vst3Host, StateRoundTripsThroughASecondInstance)
+{
+    auto first = load();
+    ASSERT_NE (nullptr, first);
+    const auto& params = first->getParameters();
+    params[0]->setValueNotifyingHost (0.25f);
+    params[16]->setValueNotifyingHost (1.0f); // kit: last choice
+    params[53]->setValueNotifyingHost (0.0f); // key C
+
+    juce::MemoryBlock state;
+    first->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 8u);
+
+    auto second = load();
+    ASSERT_NE (nullptr, second);
+    second->setStateInformation (state.getData(), (int) state.getSize());
+    for (int i = 0; i < 64; ++i)
+        EXPECT_NEAR (first->getParameters()[i]->getValue(), second->getParameters()[i]->getValue(), 1e-6f) << i;
+}

@@ -1,0 +1,248 @@
+#include "processor/ProcessorFixture.h"
+
+#include "processor/MidiIntake.h"
+
+#include <gtest/gtest.h>
+
+using namespace korvelle;
+using korvelle::testing::ProcessorFixture;
+
+namespace
+{
+    struct AudioCallback : ::testing::Test, ProcessorFixture
+    {
+        int activeLeadVoices()
+        {
+            int n = 0;
+            for (const auto& v : engine().lead.voices)
+                n += v.active ? 1 : 0;
+            return n;
+        }
+
+        float lastLeadNote()
+        {
+            for (int i = LeadPool::kVoices - 1; i >= 0; --i)
+                if (engine().lead.voices[i].active)
+                    return engine().lead.voices[i].note;
+            return -1.0f;
+        }
+    };
+}
+
+TEST_F (AudioCallback, ModWheelRaisesCutoffFromTheNextBlockWithoutAccumulating)
+{
+    setParam ("acidCut", 0.5f);
+    controller (1, 127);
+    block();
+    EXPECT_FLOAT_EQ (0.5f, engine().settings.acid.acidCut) << "the wheel takes effect from the next block";
+    block();
+    EXPECT_FLOAT_EQ (1.0f, engine().settings.acid.acidCut) << "0.5 + 0.6 is capped";
+    block();
+    EXPECT_FLOAT_EQ (1.0f, engine().settings.acid.acidCut);
+    EXPECT_FLOAT_EQ (0.5f, processor->getParameterTree().getRawParameterValue ("acidCut")->load());
+
+    controller (1, 0);
+    block();
+    block();
+    EXPECT_FLOAT_EQ (0.5f, engine().settings.acid.acidCut);
+
+    setParam ("acidCut", 0.2f);
+    controller (1, 64);
+    block();
+    block();
+    EXPECT_NEAR (0.2f + 0.6f * 64.0f / 127.0f, engine().settings.acid.acidCut, 1e-6f);
+}
+
+TEST_F (AudioCallback, PitchBendRange)
+{
+    struct Case { int value14; float bend; };
+    for (const auto& c : { Case { 0, -1.0f }, Case { 8192, 0.0f }, Case { 16383, 8191.0f / 8192.0f }, Case { 4096, -0.5f } })
+    {
+        midi.addEvent (juce::MidiMessage::pitchWheel (1, c.value14), 0);
+        block();
+        EXPECT_FLOAT_EQ (c.bend, engine().settings.lead.pitchBend) << c.value14;
+        EXPECT_FLOAT_EQ (c.bend, engine().lastPitchBend);
+        block();
+        EXPECT_FLOAT_EQ (c.bend, engine().settings.lead.pitchBend) << "kept across blocks";
+    }
+}
+
+TEST_F (AudioCallback, PadsListenOnChannelsTenAndElevenOnly)
+{
+    noteOn (10, 38, 100);
+    block();
+    EXPECT_TRUE (engine().muted[2]);
+    EXPECT_EQ (0, activeLeadVoices()) << "a pad does not sound";
+    EXPECT_EQ (0, engine().heldKeys);
+
+    noteOff (10, 38);
+    noteOn (11, 38, 1);
+    block();
+    EXPECT_FALSE (engine().muted[2]) << "velocity is ignored, channel 11 works too";
+
+    noteOn (11, 40, 100);
+    block();
+    EXPECT_TRUE (engine().fillActive);
+    EXPECT_TRUE (engine().padHeld[4]);
+    midi.addEvent (juce::MidiMessage::noteOn (11, 40, (juce::uint8) 0), 0); // note-on with velocity 0 releases
+    block();
+    EXPECT_FALSE (engine().fillActive);
+
+    noteOn (1, 38, 100);
+    noteOn (10, 44, 100); // outside the pad notes: a key
+    block();
+    EXPECT_FALSE (engine().muted[2]);
+    EXPECT_EQ (2, activeLeadVoices());
+}
+
+TEST_F (AudioCallback, KeysTransposeSetsTransposeAndSoundsNothing)
+{
+    engine().settings.keysTranspose.store (true);
+    noteOn (1, 67, 100);
+    block();
+    EXPECT_EQ (7, engine().transpose);
+    EXPECT_EQ (0, activeLeadVoices());
+    EXPECT_EQ (0, engine().heldKeys);
+
+    engine().settings.keysTranspose.store (false);
+    block();
+    EXPECT_EQ (7, engine().transpose) << "kept after the toggle is off";
+    noteOn (1, 60, 100);
+    block();
+    EXPECT_EQ (7, engine().transpose) << "only transpose mode changes it";
+}
+
+TEST_F (AudioCallback, ScaleLockSnapsPlayedKeys)
+{
+    // Key A, mood ACID: A C D E G.
+    struct Case { int played; bool lock; int sounding; };
+    const Case cases[] = {
+        { 68, true, 67 }, // G# ties between G and A: the lower wins
+        { 71, true, 72 }, // B goes to C
+        { 69, true, 69 },
+        { 61, true, 60 },
+        { 68, false, 68 },
+    };
+    for (const auto& c : cases)
+    {
+        setParam ("scaleLock", c.lock ? 1.0f : 0.0f);
+        block();
+        noteOn (1, c.played, 100);
+        block();
+        EXPECT_EQ ((float) c.sounding, lastLeadNote()) << c.played;
+        EXPECT_EQ (c.sounding, engine().keyNote[c.played]);
+        noteOff (1, c.played);
+        block();
+    }
+    EXPECT_EQ (67, snapToScale (68, 9, 1));
+}
+
+TEST_F (AudioCallback, AcidKeysAccentAndLegato)
+{
+    setParam ("playTarget", 1.0f);
+    setParam ("scaleLock", 0.0f);
+    block();
+
+    noteOn (1, 57, 108); // 108/127 is just above 0.85
+    block();
+    const auto& acid = engine().acid;
+    EXPECT_EQ (1.0f, acid.gateOpen);
+    EXPECT_FLOAT_EQ (engine().settings.acid.acidAcc, acid.accentAmount);
+    EXPECT_EQ (0, acid.sliding) << "first key is a fresh note";
+
+    noteOn (1, 60, 107);
+    block();
+    EXPECT_EQ (0.0f, acid.accentAmount);
+    EXPECT_EQ (1, acid.sliding) << "a second held key glides";
+    EXPECT_EQ (2, engine().heldKeys);
+
+    noteOff (1, 57);
+    block();
+    EXPECT_EQ (1.0f, acid.gateOpen) << "one key still held";
+    noteOff (1, 60);
+    block();
+    EXPECT_EQ (0.0f, acid.gateOpen);
+    EXPECT_EQ (0, engine().heldKeys);
+}
+
+TEST_F (AudioCallback, BassKeysLegatoKeepsTheGlide)
+{
+    setParam ("playTarget", 2.0f);
+    setParam ("scaleLock", 0.0f);
+    block();
+    noteOn (1, 40, 127);
+    block();
+    auto& bass = engine().bass;
+    EXPECT_EQ (1, bass.gateOpen);
+    bass.freq = 50.0f; // mid-glide
+    noteOn (1, 43, 64);
+    block();
+    EXPECT_EQ (50.0f, bass.freq) << "legato over a held gate keeps gliding";
+    noteOff (1, 40);
+    noteOff (1, 43);
+    block();
+    EXPECT_EQ (0, bass.gateOpen);
+}
+
+TEST_F (AudioCallback, AllNotesOffReleasesEveryHeldLeadKey)
+{
+    for (int controllerNumber : { 123, 120 })
+    {
+        for (int n : { 60, 64, 67, 71 })
+            noteOn (1, n, 100);
+        block();
+        EXPECT_EQ (4, engine().heldKeys);
+        controller (controllerNumber, 0);
+        block();
+        EXPECT_EQ (0, engine().heldKeys) << controllerNumber;
+        for (const auto& v : engine().lead.voices)
+            if (v.active)
+                EXPECT_EQ (4, v.adsr.stage) << controllerNumber;
+    }
+}
+
+TEST_F (AudioCallback, MidiIsConsumed)
+{
+    noteOn (1, 60, 100);
+    block();
+    EXPECT_TRUE (midi.isEmpty());
+}
+
+TEST_F (AudioCallback, MonoOutputIsTheAverageOfBothSides)
+{
+    auto mono = std::make_unique<KorvelleProcessor>();
+    auto layout = mono->getBusesLayout();
+    layout.outputBuses.getReference (0) = juce::AudioChannelSet::mono();
+    ASSERT_TRUE (mono->setBusesLayout (layout));
+    mono->prepareToPlay (kRate, kBlock);
+
+    juce::AudioBuffer<float> monoBuffer (1, kBlock);
+    for (int b = 0; b < 20; ++b)
+    {
+        juce::MidiBuffer m1, m2;
+        if (b == 0)
+        {
+            processor->getEngine().postCommand ((int32_t) CommandKind::PlayStop);
+            mono->getEngine().postCommand ((int32_t) CommandKind::PlayStop);
+            for (int n : { 36, 40, 45 })
+            {
+                m1.addEvent (juce::MidiMessage::noteOn (1, n, (juce::uint8) 120), 0);
+                m2.addEvent (juce::MidiMessage::noteOn (1, n, (juce::uint8) 120), 0);
+            }
+        }
+        processor->processBlock (buffer, m1);
+        mono->processBlock (monoBuffer, m2);
+        for (int i = 0; i < kBlock; ++i)
+        {
+            const float expected = (buffer.getSample (0, i) + buffer.getSample (1, i)) * 0.5f;
+            ASSERT_FLOAT_EQ (expected, monoBuffer.getSample (0, i)) << b << ":" << i;
+        }
+    }
+}
+
+TEST_F (AudioCallback, HostWithoutTempoLeavesHostTempoAlone)
+{
+    block();
+    EXPECT_EQ (0.0, processor->getHostTempo());
+    EXPECT_EQ (engine().pattern.tempo, engine().tempo) << "no play head: the pattern's own tempo";
+}
