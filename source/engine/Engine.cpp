@@ -24,9 +24,14 @@ Engine::Engine()
 void Engine::prepare (double newSampleRate)
 {
     sampleRate = static_cast<float> (newSampleRate);
+    drums.sampleRate = sampleRate;
     acid.sampleRate = sampleRate;
     bass.sampleRate = sampleRate;
     lead.sampleRate = sampleRate;
+    echo.prepare (sampleRate);
+    reverb.prepare (sampleRate);
+    stutter.prepare (sampleRate);
+    master.prepare (sampleRate);
     if (leadOffs.capacity() < kLeadOffReserve)
         leadOffs.reserve (kLeadOffReserve);
 }
@@ -57,32 +62,6 @@ uint32_t Engine::nextRandom() noexcept
 float Engine::nextUniform() noexcept
 {
     return unitFromBits (nextRandom());
-}
-
-void Engine::render (float* left, float* right, int numSamples, bool hostPlaying, double hostPosition, double hostTempo) noexcept
-{
-    drainCommands();
-
-    const double bpm = hostTempo > 1.0 ? hostTempo : static_cast<double> (pattern.tempo);
-    tempo = static_cast<float> (bpm);
-    const bool r = running;
-    double pos = (hostPlaying && r) ? hostPosition : ownPosition;
-    const double beatsPerSample = bpm / 60.0 / static_cast<double> (sampleRate);
-
-    float blockPeak = 0.0f;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        // The step clock, voices and effects are not built yet: silence.
-        if (r)
-            pos += beatsPerSample;
-        left[i] = 0.0f;
-        right[i] = 0.0f;
-        blockPeak = std::max (blockPeak, std::abs (left[i]));
-    }
-
-    ownPosition = r ? pos : 0.0;
-    peakLevel.store (blockPeak);
-    publishView();
 }
 
 void Engine::publishView() noexcept
@@ -117,6 +96,13 @@ void Engine::padTrigger (int pad, bool down) noexcept
         padHeld[pad] = down;
         if (pad == 4)
             fillActive = down;
+        else if (pad == 5)
+        {
+            if (down)
+                stutter.press (settings.stutRate, tempo);
+            else
+                stutter.release();
+        }
         else if (pad == 6)
         {
             if (down)
@@ -138,9 +124,9 @@ void Engine::padTrigger (int pad, bool down) noexcept
     viewChanged.store (true);
 }
 
-void Engine::keyDrum (int, float) noexcept
+void Engine::keyDrum (int voice, float velocity) noexcept
 {
-    // Drum voices are not built yet.
+    triggerDrum (drums, voice, velocity, settings, 0.0f);
 }
 
 void Engine::keyAcid (float note, bool accent, bool legato) noexcept

@@ -2,11 +2,16 @@
 
 #include "dsp/AcidVoice.h"
 #include "dsp/BassVoice.h"
+#include "dsp/DrumBank.h"
 #include "dsp/LeadPool.h"
+#include "dsp/MasterSection.h"
+#include "dsp/ReverbNet.h"
+#include "dsp/TapeEcho.h"
 #include "engine/CommandRing.h"
 #include "engine/EditorView.h"
 #include "engine/EngineSettings.h"
 #include "engine/Pattern.h"
+#include "engine/Performance.h"
 #include "engine/Relaxed.h"
 #include "engine/TripleBuffer.h"
 
@@ -72,11 +77,18 @@ struct Engine
     bool wasRunning = false;
     double ownPosition = 0.0;
 
+    DrumBank drums;
     AcidVoice acid;
     BassVoice bass;
     LeadPool lead;
 
-    int32_t lastStepIndex = -1;
+    TapeEcho echo;
+    ReverbNet reverb;
+    Stutter stutter;
+    MasterSection master;
+
+    // Sixteenth-step index last started; wide because host positions can be.
+    int64_t lastStepIndex = -1;
     int32_t transpose = 0;
     int32_t heldKeys = 0;
     uint8_t keyNote[128] {};
@@ -85,6 +97,7 @@ struct Engine
     bool buildActive = false;
     float buildTime = 0.0f;
     float dropLevel = 0.0f;
+    Riser riser;
 
     int32_t ratchetLeft[kNumTracks] {};
     double ratchetNext[kNumTracks] {};
@@ -141,6 +154,18 @@ struct Engine
     void keyGatesClose() noexcept;
 
 private:
+    // The step clock, one sample; returns the advanced position.
+    double clockStep (bool running, double pos, double beatsPerSample) noexcept;
+    void stopActions() noexcept;
+    void startStep (int64_t v, double pos) noexcept;
+    void startTrackStep (int track, int64_t v, double pos) noexcept;
+    void dispatchStep (int track, const Step& s, const Step& next, double pos) noexcept;
+    void ratchetRepeats (double pos) noexcept;
+    void gateEnds (double pos) noexcept;
+    void closeAcidGate() noexcept;
+    void closeBassGate() noexcept;
+    void updateEnergy (bool running, float blockPeak) noexcept;
+
     void seedForCommand (const EngineCommand& command) noexcept;
     void undo() noexcept;
     void redo() noexcept;

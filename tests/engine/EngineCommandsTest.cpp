@@ -316,7 +316,7 @@ TEST_F (EngineFixture, PadsFlipMutesAndHoldPerformancePads)
     EXPECT_TRUE (engine->buildActive);
 
     post (CommandKind::Pad, 6, 0);
-    runBlock();
+    runBlock (0);
     EXPECT_FALSE (engine->buildActive);
     EXPECT_EQ (1.0f, engine->dropLevel);
     EXPECT_FALSE (engine->padHeld[6]);

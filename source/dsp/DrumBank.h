@@ -1,0 +1,58 @@
+#pragma once
+
+#include "dsp/AdEnvelope.h"
+#include "dsp/Svf.h"
+#include "dsp/Xorshift32.h"
+#include "engine/EngineSettings.h"
+
+#include <cstdint>
+
+namespace korvelle
+{
+
+enum DrumType : int32_t
+{
+    Kick = 0,
+    Snare = 1,
+    Clap = 2,
+    ClosedHat = 3,
+    OpenHat = 4,
+    Tom = 5,
+    Rim = 6,
+    Cowbell = 7,
+};
+
+struct DrumVoice
+{
+    int32_t type = 0;
+    float sampleRate = 48000.0f;
+    AdEnvelope ampEnv {};
+    AdEnvelope pitchEnv {};
+    AdEnvelope auxEnv {};
+    float phase1 = 0.0f, phase2 = 0.0f;
+    float hatPhases[6] {};
+    Svf filter1 {};
+    Svf filter2 {};
+    Xorshift32 noise { 1234 };
+    float velocity = 1.0f;
+    float baseFreq = 60.0f;
+    float burstTime = 0.0f;
+    int32_t burstsLeft = 0;
+    uint8_t active = 0;
+    float crushHeld = 0.0f;
+    int32_t crushCount = 0;
+};
+
+// One voice per drum type: a new hit restarts that type's voice, different
+// types overlap freely.
+struct DrumBank
+{
+    DrumVoice voices[8] {};
+    float sampleRate = 48000.0f;
+};
+
+void triggerDrum (DrumBank& bank, int type, float velocity, const EngineSettings& settings, float detune) noexcept;
+// Sum of every active voice times its velocity, for one sample.
+float renderDrumBus (DrumBank& bank, const EngineSettings& settings) noexcept;
+
+} // namespace korvelle

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "dsp/Svf.h"
+
+#include <cstdint>
+
+namespace korvelle
+{
+
+struct EngineSettings;
+
+// DJ filter, rate and bit crush, drive, DC blocking, limiter and master level.
+struct MasterSection
+{
+    Svf djL {}, djR {};
+    float dcL = 0.0f, dcCoefL = 0.0f, dcR = 0.0f, dcCoefR = 0.0f;
+    float djSampleRate = 48000.0f;
+    float heldL = 0.0f, heldR = 0.0f;
+    int32_t crushCount = 0;
+    float limiterGain = 1.0f;
+
+    void prepare (float rate) noexcept;
+    // djValue is the filter parameter, possibly pushed up by the BUILD riser.
+    void process (float& left, float& right, float djValue, const EngineSettings& settings) noexcept;
+};
+
+} // namespace korvelle

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace korvelle
+{
+
+struct EngineSettings;
+
+// Two diffusing all-passes into a four-line feedback delay network.
+struct ReverbNet
+{
+    std::vector<float> lines[4];
+    int32_t lineLen[4] {};
+    int32_t linePos[4] {};
+    float lineLp[4] {};
+    float sampleRate = 48000.0f;
+    std::vector<float> allpass[2];
+    int32_t apLen[2] {};
+    int32_t apPos[2] {};
+
+    void prepare (float rate);
+    void process (float send, const EngineSettings& settings, float& outL, float& outR) noexcept;
+};
+
+} // namespace korvelle

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+namespace korvelle
+{
+
+// State-variable filter in trapezoidal form. Coefficients may change every
+// sample without a click because setup never touches the states.
+struct Svf
+{
+    float ic1 = 0.0f, ic2 = 0.0f;
+    float g = 0.0f, k = 1.0f;
+    float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
+
+    float setup (float frequency, float q, float sampleRate) noexcept
+    {
+        k = 1.0f / std::max (q, 0.05f);
+        const float f = frequency < 10.0f ? 10.0f : std::min (frequency, 0.45f * sampleRate);
+        g = std::tan (3.14159265358979323846f * f / sampleRate);
+        a1 = 1.0f / (1.0f + g * (g + k));
+        a2 = g * a1;
+        a3 = g * a2;
+        return g;
+    }
+
+    struct Outputs
+    {
+        float bp, lp;
+    };
+
+    Outputs tick (float x) noexcept
+    {
+        const float d = x - ic2;
+        const float bp = a1 * ic1 + a2 * d;
+        const float lp = ic2 + a2 * ic1 + a3 * d;
+        ic1 = 2.0f * bp - ic1;
+        ic2 = 2.0f * lp - ic2;
+        return { bp, lp };
+    }
+
+    float bandPass (float x) noexcept { return tick (x).bp; }
+    float lowPass (float x) noexcept { return tick (x).lp; }
+    float highPass (float x) noexcept
+    {
+        const auto o = tick (x);
+        return x - k * o.bp - o.lp;
+    }
+};
+
+} // namespace korvelle

@@ -1,0 +1,98 @@
+#include "dsp/TapeEcho.h"
+
+#include "dsp/OnePole.h"
+#include "dsp/SoftClip.h"
+#include "engine/EngineSettings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace korvelle
+{
+
+void TapeEcho::prepare (float rate)
+{
+    sampleRate = rate;
+    const int32_t a = static_cast<int32_t> (6.0f * rate);
+    int32_t n = 1;
+    if (a >= 2)
+        while (n < a)
+            n <<= 1;
+    size = n;
+    bufA.assign ((size_t) size, 0.0f);
+    bufB.assign ((size_t) size, 0.0f);
+    writePos = 0;
+}
+
+void TapeEcho::process (float send, float tempo, const EngineSettings& s, float& outL, float& outR) noexcept
+{
+    if (size < 2)
+    {
+        outL = outR = 0.0f;
+        return;
+    }
+
+    float d = 60.0f / std::max (tempo, 30.0f) * sampleRate * s.echoTime;
+    d = d < 64.0f ? 64.0f : std::min (d, static_cast<float> (size) / 3.2f);
+
+    wowPhase += 0.55f / sampleRate;
+    if (wowPhase > 1.0f)
+        wowPhase -= 1.0f;
+    flutterPhase += 5.8f / sampleRate;
+    if (flutterPhase > 1.0f)
+        flutterPhase -= 1.0f;
+
+    const bool tape = s.echoHeads > 0;
+    const float depth = tape ? s.echoWow : 0.0f;
+    const int heads = tape ? s.echoHeads : 1;
+    constexpr float twoPi = 6.2831853071795864769f;
+    const float mod = (18.0f * std::sin (twoPi * wowPhase) + 2.5f * std::sin (twoPi * flutterPhase)) * depth;
+
+    const int mask = size - 1;
+    float sumA = 0.0f, sumB = 0.0f;
+    int n = 0;
+    for (int h = 1; h <= 3; ++h)
+    {
+        if ((heads & (1 << (h - 1))) == 0)
+            continue;
+        float pos = static_cast<float> (writePos) - static_cast<float> (h) * (d + mod);
+        while (pos < 0.0f)
+            pos += static_cast<float> (size);
+        const int i = static_cast<int> (pos);
+        const float f = pos - static_cast<float> (i);
+        const float a0 = bufA[(size_t) (i & mask)], a1 = bufA[(size_t) ((i + 1) & mask)];
+        const float b0 = bufB[(size_t) (i & mask)], b1 = bufB[(size_t) ((i + 1) & mask)];
+        sumA += a0 + (a1 - a0) * f;
+        sumB += b0 + (b1 - b0) * f;
+        ++n;
+    }
+    if (n == 0)
+    {
+        // Only reachable with an out-of-range head choice: behave as a silent tape.
+        outL = outR = 0.0f;
+        writePos = (writePos + 1) & mask;
+        return;
+    }
+    const float norm = n == 1 ? 1.0f : (n == 2 ? 0.7071f : 0.577f);
+
+    lpCoefA = lpCoefB = onePoleCoef (3500.0f - 1800.0f * s.echoWow, sampleRate);
+    hpCoefA = hpCoefB = onePoleCoef (tape ? 140.0f : 40.0f, sampleRate);
+    const float inv = 1.0f / static_cast<float> (n);
+    lpA += (sumA * inv - lpA) * lpCoefA;
+    hpA += (lpA - hpA) * hpCoefA;
+    const float toneA = lpA - hpA;
+    lpB += (sumB * inv - lpB) * lpCoefB;
+    hpB += (lpB - hpB) * hpCoefB;
+    const float toneB = lpB - hpB;
+
+    const float fb = std::clamp (s.echoFb, 0.0f, 0.95f);
+    const float drive = tape ? 1.0f + 2.0f * s.echoWow : 1.0f;
+    bufA[(size_t) writePos] = softClip ((toneB * fb + send) * drive) / drive;
+    bufB[(size_t) writePos] = softClip ((toneA * fb + send) * drive) / drive;
+    writePos = (writePos + 1) & mask;
+
+    outL = norm * sumA;
+    outR = norm * sumB;
+}
+
+} // namespace korvelle

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "dsp/Svf.h"
+#include "engine/Pattern.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace korvelle
+{
+
+// STUTTER: a four-second stereo capture that never stops, and a loop of its
+// newest material faded in and out with a mix ramp.
+struct Stutter
+{
+    std::vector<float> left, right;
+    int32_t size = 0;
+    int32_t writePos = 0;
+    int32_t loopStart = 0;
+    int32_t loopPos = 0;
+    int32_t loopLength = 0;
+    bool on = false;
+    float sampleRate = 48000.0f;
+    float mix = 0.0f;
+
+    void prepare (float rate);
+    // stutRate is the repeat length in beats.
+    void press (float stutRate, float tempo) noexcept;
+    void release() noexcept { on = false; }
+    void process (float& l, float& r) noexcept;
+};
+
+// BUILD: band-passed noise rising in pitch and level while the pad is held.
+struct Riser
+{
+    uint32_t noise = 99;
+    Svf filter {};
+
+    // ramp is 0..1 (full after 8 s of BUILD).
+    float process (float ramp, float sampleRate) noexcept;
+};
+
+// The drum step that FILL or BUILD plays instead of the stored one.
+Step makeFillStep (int positionInBar) noexcept;
+Step makeBuildStep (int positionInBar, float buildTime) noexcept;
+
+} // namespace korvelle

@@ -1,0 +1,189 @@
+// One block of audio: commands, then per sample the clock, the voices, the
+// sends and returns, the pad effects and the master section, in a fixed order.
+#include "engine/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace korvelle
+{
+
+void Engine::render (float* left, float* right, int numSamples, bool hostPlaying, double hostPosition, double hostTempo) noexcept
+{
+    drainCommands();
+
+    // Block start: tempo, transport snapshot, position.
+    const double bpm = hostTempo > 1.0 ? hostTempo : static_cast<double> (pattern.tempo);
+    tempo = static_cast<float> (bpm);
+    const bool r = running;
+    double pos = (hostPlaying && r) ? hostPosition : ownPosition;
+    if (! std::isfinite (pos))
+        pos = 0.0;
+    const double beatsPerSample = bpm / 60.0 / static_cast<double> (sampleRate);
+    const float samplesPerBar = sampleRate * 60.0f / tempo * 4.0f;
+
+    const auto& s = settings;
+    float blockPeak = 0.0f;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        pos = clockStep (r, pos, beatsPerSample);
+
+        const float D = renderDrumBus (drums, s) * 0.55f * s.drums.drumTrim * s.drumVol;
+        const float A = renderAcid (acid, s.acid) * 0.9f * s.acid.acidTrim * s.acidVol;
+        const float B = renderBass (bass, s.bass) * s.bass.bassTrim * s.bassVol;
+        float leadSum = 0.0f;
+        for (auto& voice : lead.voices)
+            leadSum += renderLead (voice, s.lead);
+        const float L = leadSum * 0.32f * s.lead.leadTrim * s.leadVol;
+
+        const float echoSend = D * s.drumEcho + A * s.acidEcho + B * s.bassEcho + L * s.leadEcho;
+        const float revSend = D * s.drumRev + A * s.acidRev + B * s.bassRev + L * s.leadRev;
+        float echoL, echoR, revL, revR;
+        echo.process (echoSend, tempo, s, echoL, echoR);
+        reverb.process (revSend, s, revL, revR);
+
+        const float dry = D + A + B + L;
+        float outL = dry + echoL * s.echoMix * 1.6f + revL * s.revMix * 1.4f;
+        float outR = dry + echoR * s.echoMix * 1.6f + revR * s.revMix * 1.4f;
+
+        float dj = s.filter;
+        if (buildActive)
+        {
+            const float ramp = std::min (1.0f, buildTime * 0.125f);
+            dj = std::max (s.filter, 0.75f * ramp);
+            const float rise = riser.process (ramp, sampleRate);
+            outL += rise;
+            outR += rise;
+        }
+
+        if (dropLevel > 0.0f)
+            dropLevel = std::max (0.0f, dropLevel - 2.0f / samplesPerBar);
+
+        stutter.process (outL, outR);
+        master.process (outL, outR, dj, s);
+
+        left[i] = outL;
+        right[i] = outR;
+        blockPeak = std::max (blockPeak, std::abs (outL));
+    }
+
+    // Block end: a stopped instrument always restarts at beat 0.
+    ownPosition = r ? pos : 0.0;
+    peakLevel.store (blockPeak);
+    updateEnergy (r, blockPeak);
+    publishView();
+}
+
+double Engine::clockStep (bool r, double pos, double beatsPerSample) noexcept
+{
+    if (! r)
+    {
+        if (wasRunning)
+            stopActions();
+        return pos;
+    }
+
+    const auto v = static_cast<int64_t> (std::floor (pos * 4.0));
+    const float swingAmount = std::max (pattern.swing, settings.swing);
+    const bool ready = (v % 2 == 0) || (pos * 4.0 - static_cast<double> (v) >= static_cast<double> (swingAmount * 0.33f));
+    if (v != lastStepIndex && ready)
+        startStep (v, pos);
+
+    ratchetRepeats (pos);
+    gateEnds (pos);
+    if (buildActive)
+        buildTime += 1.0f / sampleRate;
+    wasRunning = true;
+    return pos + beatsPerSample;
+}
+
+void Engine::stopActions() noexcept
+{
+    closeAcidGate();
+    closeBassGate();
+    releaseAllLead (lead);
+    lastStepIndex = -1;
+    wasRunning = false;
+}
+
+void Engine::closeAcidGate() noexcept
+{
+    releaseAcid (acid);
+    acidGateOn = false;
+}
+
+void Engine::closeBassGate() noexcept
+{
+    releaseBass (bass);
+    bassGateOn = false;
+}
+
+void Engine::ratchetRepeats (double pos) noexcept
+{
+    for (int t = 0; t < kNumTracks; ++t)
+    {
+        if (ratchetLeft[t] <= 0 || pos < ratchetNext[t])
+            continue;
+        --ratchetLeft[t];
+        ratchetNext[t] += ratchetInterval[t];
+
+        if (t == DrumTrack)
+        {
+            const Step& last = lastSteps[DrumTrack];
+            const float velocity = static_cast<float> (last.velocity) / 127.0f * 0.8f;
+            for (int d = 0; d < kNumDrumVoices; ++d)
+                if (last.drumMask & (1u << d))
+                    triggerDrum (drums, d, velocity, settings, 0.0f);
+        }
+        else if (t == AcidTrack)
+        {
+            const Step& last = lastSteps[AcidTrack];
+            triggerAcid (acid, static_cast<float> (last.notes[0] + transpose), last.accent != 0, false, settings.acid);
+        }
+        // Bass and lead repeats only count down.
+    }
+}
+
+void Engine::gateEnds (double pos) noexcept
+{
+    if (acidGateOn && pos >= acidOffAt)
+        closeAcidGate();
+    if (bassGateOn && pos >= bassOffAt)
+        closeBassGate();
+
+    for (size_t i = 0; i < leadOffs.size();)
+    {
+        if (leadOffs[i].at <= pos)
+        {
+            releaseLead (lead, leadOffs[i].note);
+            leadOffs[i] = leadOffs.back();
+            leadOffs.pop_back();
+        }
+        else
+        {
+            ++i;
+        }
+    }
+}
+
+void Engine::updateEnergy (bool r, float blockPeak) noexcept
+{
+    float target = 0.08f;
+    if (r)
+    {
+        int notes = 0;
+        for (const auto& track : pattern.tracks)
+            for (int k = 0; k < 16; ++k)
+                notes += track.steps[k].gate == Note ? 1 : 0;
+        target = 0.3f * std::min (1.2f * blockPeak, 1.0f)
+                 + 0.28f * std::clamp ((tempo - 95.0f) / 85.0f, 0.0f, 1.0f)
+                 + 0.2f * std::min (static_cast<float> (notes) / 40.0f, 1.0f)
+                 + 0.12f * settings.acid.acidDrive
+                 + 0.1f * settings.acid.acidRes
+                 + (buildActive ? 0.3f : 0.0f);
+    }
+    const float e = energy.load();
+    energy.store (e + (target - e) * 0.05f);
+}
+
+} // namespace korvelle

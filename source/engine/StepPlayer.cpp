@@ -1,0 +1,151 @@
+// What a starting step does to each track: substitution, silence, rests and
+// ties, probability, dispatch to the voices, ratchet set-up.
+#include "engine/Engine.h"
+
+#include <algorithm>
+
+namespace korvelle
+{
+
+namespace
+{
+    int64_t floorMod (int64_t v, int64_t n) noexcept
+    {
+        const int64_t m = v % n;
+        return m < 0 ? m + n : m;
+    }
+}
+
+void Engine::startStep (int64_t v, double pos) noexcept
+{
+    lastStepIndex = v;
+
+    // Bar start: a queued scene replaces the pattern before any track reads it.
+    const int pending = pendingScene.load();
+    if (floorMod (v, 16) == 0 && pending >= 0 && pending < kNumScenes && sceneUsed[pending])
+    {
+        pattern = scenes[pending];
+        currentScene.store (pending);
+        pendingScene.store (-1);
+        viewChanged.store (true);
+    }
+
+    for (int t = 0; t < kNumTracks; ++t)
+        startTrackStep (t, v, pos);
+
+    playStep.store (static_cast<int32_t> (floorMod (v, 64)));
+}
+
+void Engine::startTrackStep (int t, int64_t v, double pos) noexcept
+{
+    const Track& track = pattern.tracks[t];
+    const int length = playLength (track);
+    const auto k = static_cast<int> (floorMod (v, length));
+    const Step& next = track.steps[(k + 1) % length];
+
+    Step s = track.steps[k];
+    if (t == LeadTrack && phrasesActive && phraseIndex >= 0 && phraseIndex < kNumPhrases)
+    {
+        const Track& candidate = phrases[phraseIndex];
+        s = candidate.steps[k % playLength (candidate)];
+    }
+    else if (t == DrumTrack && buildActive)
+        s = makeBuildStep (static_cast<int> (floorMod (v, 16)), buildTime);
+    else if (t == DrumTrack && fillActive)
+        s = makeFillStep (static_cast<int> (floorMod (v, 16)));
+
+    if (muted[t] || (dropLevel > 0.5f && t != LeadTrack))
+    {
+        if (t == AcidTrack && s.gate != Tie)
+            closeAcidGate();
+        return;
+    }
+
+    if (s.gate == Rest)
+    {
+        if (t == AcidTrack)
+            closeAcidGate();
+        else if (t == BassTrack)
+            closeBassGate();
+        return;
+    }
+
+    if (s.gate == Tie)
+    {
+        if (t == AcidTrack)
+            acidOffAt = pos + 0.55 * 0.25;
+        else if (t == BassTrack)
+            bassOffAt = pos + 0.9 * 0.25;
+        for (auto& off : leadOffs)
+            off.at = std::max (off.at, pos + 0.95 * 0.25);
+        return;
+    }
+
+    if (s.gate != Note)
+        return; // an unknown gate from a foreign pattern plays nothing
+
+    if (s.probability < 100 && nextRandom() % 100u >= s.probability)
+        return;
+
+    lastSteps[t] = s;
+    dispatchStep (t, s, next, pos);
+
+    // Evenly spaced extra hits inside the step; foreign values above 4 are held to 4.
+    const int n = std::min<int> (s.ratchet, 4);
+    if (n > 1)
+    {
+        ratchetLeft[t] = n - 1;
+        ratchetInterval[t] = 0.25 / n;
+        ratchetNext[t] = pos + ratchetInterval[t];
+    }
+}
+
+void Engine::dispatchStep (int t, const Step& s, const Step& next, double pos) noexcept
+{
+    switch (t)
+    {
+        case DrumTrack:
+        {
+            const float base = static_cast<float> (s.velocity) / 127.0f * 0.85f;
+            for (int d = 0; d < kNumDrumVoices; ++d)
+            {
+                if ((s.drumMask & (1u << d)) == 0)
+                    continue;
+                const float velocity = (s.drumAccents & (1u << d)) ? 1.0f : base;
+                const float detune = (nextUniform() - 0.5f) * 0.02f;
+                triggerDrum (drums, d, velocity, settings, detune);
+            }
+            break;
+        }
+        case AcidTrack:
+        {
+            triggerAcid (acid, static_cast<float> (s.notes[0] + transpose), s.accent != 0, prevAcidSlide, settings.acid);
+            prevAcidSlide = s.slide != 0;
+            acidGateOn = true;
+            acidOffAt = pos + ((s.slide || next.gate == Tie) ? 1.05 : 0.55) * 0.25;
+            break;
+        }
+        case BassTrack:
+        {
+            triggerBass (bass, static_cast<float> (s.notes[0] + transpose), static_cast<float> (s.velocity) / 127.0f,
+                         s.slide != 0, settings.bass);
+            bassGateOn = true;
+            bassOffAt = pos + ((s.slide || next.gate == Tie) ? 1.05 : 0.8) * 0.25;
+            break;
+        }
+        default:
+        {
+            const double end = pos + (next.gate == Tie ? 1.0 : 0.9) * 0.25;
+            const float velocity = static_cast<float> (s.velocity) / 127.0f;
+            for (int j = 0; j < validNoteCount (s); ++j)
+            {
+                const float note = static_cast<float> (s.notes[j] + transpose);
+                triggerLead (lead, note, velocity, settings.lead);
+                leadOffs.push_back ({ end, note });
+            }
+            break;
+        }
+    }
+}
+
+} // namespace korvelle
