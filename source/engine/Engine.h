@@ -87,8 +87,10 @@ struct Engine
     Stutter stutter;
     MasterSection master;
 
-    // Sixteenth-step index last started; wide because host positions can be.
-    int64_t lastStepIndex = -1;
+    // Sixteenth-step index last started. Host pre-roll gives negative indices,
+    // so "none" is a value no position can produce.
+    static constexpr int64_t kNoStep = INT64_MIN;
+    int64_t lastStepIndex = kNoStep;
     int32_t transpose = 0;
     int32_t heldKeys = 0;
     uint8_t keyNote[128] {};

@@ -102,7 +102,7 @@ void Engine::stopActions() noexcept
     closeAcidGate();
     closeBassGate();
     releaseAllLead (lead);
-    lastStepIndex = -1;
+    lastStepIndex = kNoStep;
     wasRunning = false;
 }
 
