@@ -1,0 +1,147 @@
+#include "EngineHarness.h"
+
+#include "support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+using namespace korvelle;
+
+namespace
+{
+    // Every setting the engine reads, anywhere in its range.
+    void randomSettings (EngineSettings& s, std::mt19937& rng)
+    {
+        std::uniform_real_distribution<float> u (0.0f, 1.0f);
+        auto pick = [&] (int n) { return (int32_t) (rng() % (uint32_t) n); };
+        s.drums.kit = pick (5);
+        s.drums.drumPitch = u (rng) * 24.0f - 12.0f;
+        for (float* f : { &s.drums.drumDecay, &s.drums.drumCrush, &s.drums.kickTune, &s.drums.kickDecay,
+                          &s.drums.snareTone, &s.drums.hatDecay, &s.acid.acidCut, &s.acid.acidRes, &s.acid.acidEnv,
+                          &s.acid.acidDec, &s.acid.acidAcc, &s.acid.acidSlide, &s.acid.acidWave, &s.acid.acidDrive,
+                          &s.bass.bassCut, &s.bass.bassWah, &s.bass.bassGlide, &s.bass.bassDrive, &s.bass.bassDetune,
+                          &s.lead.leadBright, &s.lead.leadAtk, &s.lead.leadRel, &s.lead.leadVowel, &s.lead.leadVib,
+                          &s.lead.leadDetune, &s.echoWow, &s.echoMix, &s.revSize, &s.revDamp, &s.revMix,
+                          &s.crushBits, &s.crushRate, &s.drive, &s.master, &s.drumVol, &s.acidVol, &s.bassVol,
+                          &s.leadVol, &s.drumEcho, &s.acidEcho, &s.leadEcho, &s.acidRev, &s.leadRev, &s.density,
+                          &s.fusion, &s.chaos })
+            *f = u (rng);
+        // Ends of ranges turn up often: they are where faults hide.
+        if (rng() % 4 == 0) s.master = 1.0f;
+        if (rng() % 4 == 0) s.drive = 1.0f;
+        s.acid.acidTune = u (rng) * 2.0f - 1.0f;
+        s.bass.bassTune = u (rng) * 2.0f - 1.0f;
+        s.bass.bassMode = pick (5);
+        s.lead.leadMode = pick (7);
+        s.lead.pitchBend = u (rng) * 2.0f - 1.0f;
+        s.echoHeads = pick (8);
+        s.echoTime = 0.125f + u (rng) * 0.875f;
+        s.echoFb = u (rng) * 0.95f;
+        s.filter = u (rng) * 2.0f - 1.0f;
+        s.swing = u (rng) * 0.6f;
+        s.stutRate = 1.0f / (float) (1 << pick (4));
+        s.mood = pick (9);
+        s.key = pick (12);
+    }
+
+    void randomPattern (Pattern& p, std::mt19937& rng)
+    {
+        for (auto& t : p.tracks)
+        {
+            t.length = 1 + (int32_t) (rng() % 64);
+            for (auto& s : t.steps)
+            {
+                s.gate = (uint8_t) (rng() % 3);
+                s.noteCount = (uint8_t) (rng() % 5);
+                for (auto& n : s.notes)
+                    n = (uint8_t) (24 + rng() % 80);
+                s.accent = (uint8_t) (rng() % 2);
+                s.slide = (uint8_t) (rng() % 2);
+                s.velocity = (uint8_t) (rng() % 128);
+                s.probability = (uint8_t) (rng() % 120);
+                s.ratchet = (uint8_t) (1 + rng() % 4);
+                s.drumMask = (uint16_t) (rng() & 0xff);
+                s.drumAccents = (uint16_t) (rng() & 0xff);
+            }
+        }
+    }
+}
+
+TEST (Robustness, RandomisedLongRendersStayFiniteBoundedAndAllocationFree)
+{
+    const double rates[] = { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 };
+    const int blocks[] = { 0, 1, 7, 64, 333, 512, 8192 };
+    std::mt19937 rng (20261214);
+    std::vector<float> left (8192), right (8192);
+
+    for (double rate : rates)
+    {
+        korvelle::testing::EngineHarness h (rate);
+        Engine& e = *h.engine;
+        randomPattern (e.pattern, rng);
+        for (int s = 0; s < kNumScenes; ++s)
+            randomPattern (e.scenes[s], rng);
+        e.pattern.tempo = 40.0f + (float) (rng() % 200);
+        e.pattern.swing = 0.3f;
+
+        korvelle::testing::AllocationScope scope;
+        double hostPosition = -2.0;
+        for (int b = 0; b < 300; ++b)
+        {
+            randomSettings (e.settings, rng);
+            const int n = blocks[rng() % 7];
+            switch (rng() % 8)
+            {
+                case 0: e.postCommand ((int32_t) CommandKind::PlayStop); break;
+                case 1: e.postCommand ((int32_t) CommandKind::Pad, (int) (rng() % 8), (int) (rng() % 2)); break;
+                case 2: e.postCommand ((int32_t) CommandKind::QueueScene, (int) (rng() % 8)); break;
+                case 3: e.postCommand ((int32_t) CommandKind::EditStep, (int) (rng() % 4), (int) (rng() % 64), (int) (rng() % 8)); break;
+                case 4: e.postCommand ((int32_t) CommandKind::Undo); break;
+                case 5: e.keyLead ((float) (40 + rng() % 40), 1.0f); e.keyAcid (45.0f, true, true); e.keyDrum ((int) (rng() % 8), 1.0f); break;
+                case 6: e.padTrigger (5, rng() % 2 == 0); break;
+                default: e.postCommand ((int32_t) (rng() % 30)); break;
+            }
+            const bool hostPlaying = rng() % 3 != 0;
+            const double hostTempo = rng() % 5 == 0 ? 0.0 : 30.0 + (double) (rng() % 300);
+            e.render (left.data(), right.data(), n, hostPlaying, hostPosition, hostTempo);
+            hostPosition += n * (hostTempo > 1.0 ? hostTempo : 120.0) / 60.0 / rate;
+            if (rng() % 50 == 0)
+                hostPosition = (double) (rng() % 1000) * 0.37 - 3.0; // seek
+
+            // The limiter's ceiling is 0.89 whatever the master level; its
+            // release step may rise past it by well under 0.1 %.
+            const float bound = 0.89f * 1.001f;
+            for (int i = 0; i < n; ++i)
+            {
+                ASSERT_TRUE (std::isfinite (left[(size_t) i]) && std::isfinite (right[(size_t) i])) << rate << " block " << b;
+                ASSERT_LE (std::abs (left[(size_t) i]), bound) << rate << " block " << b;
+                ASSERT_LE (std::abs (right[(size_t) i]), bound) << rate << " block " << b;
+            }
+        }
+        EXPECT_EQ (0u, scope.count()) << rate;
+    }
+}
+
+TEST (Robustness, ZeroSampleBlocksStillRunCommandsAndResetTheStoppedPosition)
+{
+    korvelle::testing::EngineHarness h;
+    h.engine->ownPosition = 3.0;
+    h.post (CommandKind::StoreScene, 1);
+    h.engine->render (nullptr, nullptr, 0, false, 0.0, 0.0);
+    EXPECT_TRUE (h.engine->sceneUsed[1]);
+    EXPECT_EQ (0.0, h.engine->ownPosition);
+}
+
+TEST (Robustness, ReprepareAtANewRateKeepsThePattern)
+{
+    korvelle::testing::EngineHarness h (44100.0);
+    h.step (DrumTrack, 0).gate = Note;
+    h.step (DrumTrack, 0).drumMask = 1;
+    h.engine->prepare (96000.0);
+    EXPECT_EQ (Note, h.step (DrumTrack, 0).gate);
+    EXPECT_EQ (96000.0f, h.engine->drums.sampleRate);
+    EXPECT_EQ (1048576, h.engine->echo.size);
+    EXPECT_EQ (384000, h.engine->stutter.size);
+}
