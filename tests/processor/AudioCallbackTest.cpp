@@ -137,6 +137,22 @@ TEST_F (AudioCallback, ScaleLockSnapsPlayedKeys)
     EXPECT_EQ (67, snapToScale (68, 9, 1));
 }
 
+TEST_F (AudioCallback, DrumKeysPlayTheirVoiceAtTheKeyVelocity)
+{
+    setParam ("playTarget", 0.0f);
+    block();
+    noteOn (1, 49, 90); // 49 mod 8 = 1: the snare, whatever the scale lock says
+    block();
+    const auto& snare = engine().drums.voices[Snare];
+    EXPECT_TRUE (snare.active);
+    EXPECT_FLOAT_EQ (90.0f / 127.0f, snare.velocity);
+    EXPECT_EQ (0, activeLeadVoices());
+    float peak = 0.0f;
+    for (int i = 0; i < kBlock; ++i)
+        peak = std::max (peak, std::abs (buffer.getSample (0, i)));
+    EXPECT_GT (peak, 0.01f) << "the hit is audible";
+}
+
 TEST_F (AudioCallback, AcidKeysAccentAndLegato)
 {
     setParam ("playTarget", 1.0f);
@@ -215,8 +231,13 @@ TEST_F (AudioCallback, MonoOutputIsTheAverageOfBothSides)
     layout.outputBuses.getReference (0) = juce::AudioChannelSet::mono();
     ASSERT_TRUE (mono->setBusesLayout (layout));
     mono->prepareToPlay (kRate, kBlock);
+    // Drums give a signal whose two sides differ (the echo's tapes cross).
+    setParam ("playTarget", 0.0f);
+    auto* target = mono->getParameterTree().getParameter ("playTarget");
+    target->setValueNotifyingHost (target->convertTo0to1 (0.0f));
 
     juce::AudioBuffer<float> monoBuffer (1, kBlock);
+    float loudest = 0.0f;
     for (int b = 0; b < 20; ++b)
     {
         juce::MidiBuffer m1, m2;
@@ -236,8 +257,10 @@ TEST_F (AudioCallback, MonoOutputIsTheAverageOfBothSides)
         {
             const float expected = (buffer.getSample (0, i) + buffer.getSample (1, i)) * 0.5f;
             ASSERT_FLOAT_EQ (expected, monoBuffer.getSample (0, i)) << b << ":" << i;
+            loudest = std::max (loudest, std::abs (expected));
         }
     }
+    EXPECT_GT (loudest, 0.01f) << "the comparison ran on a real signal";
 }
 
 TEST_F (AudioCallback, HostWithoutTempoLeavesHostTempoAlone)
