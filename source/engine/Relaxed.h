@@ -7,8 +7,8 @@ namespace korvelle
 
 // A value that one thread writes and another reads on its own (a published
 // step counter, a level, a flag). Relaxed order is enough because each value
-// is drawn independently; the wrapper keeps the owning record copyable so a
-// private engine (the WAV export) can be built from the live one's fields.
+// is drawn independently; the wrapper keeps records such as EngineSettings
+// copyable, so a private engine can start from the live one's settings.
 template <typename T>
 struct Relaxed
 {
