@@ -4,23 +4,12 @@
 #include "dsp/Svf.h"
 #include "dsp/Xorshift32.h"
 #include "engine/EngineSettings.h"
+#include "engine/Pattern.h"
 
 #include <cstdint>
 
 namespace korvelle
 {
-
-enum DrumType : int32_t
-{
-    Kick = 0,
-    Snare = 1,
-    Clap = 2,
-    ClosedHat = 3,
-    OpenHat = 4,
-    Tom = 5,
-    Rim = 6,
-    Cowbell = 7,
-};
 
 struct DrumVoice
 {

@@ -34,6 +34,15 @@ void Engine::prepare (double newSampleRate)
     master.prepare (sampleRate);
     if (leadOffs.capacity() < kLeadOffReserve)
         leadOffs.reserve (kLeadOffReserve);
+
+    // The first pattern comes from the initial random state, so a new instance
+    // with the same parameters always starts with the same pattern.
+    if (! generated)
+    {
+        generateAll();
+        generated = true;
+        viewChanged.store (true);
+    }
 }
 
 bool Engine::postCommand (int32_t kind, int32_t target, int32_t position, int32_t row) noexcept
@@ -116,9 +125,12 @@ void Engine::padTrigger (int pad, bool down) noexcept
                 dropLevel = 1.0f;
             }
         }
-        else if (pad == 7 && down && phrasesActive)
+        else if (pad == 7 && down)
         {
-            phraseIndex = (phraseIndex + 1) % kNumPhrases;
+            if (phrasesActive)
+                phraseIndex = (phraseIndex + 1) % kNumPhrases;
+            else
+                nextPhrases();
         }
     }
     viewChanged.store (true);

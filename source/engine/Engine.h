@@ -117,10 +117,12 @@ struct Engine
     bool redoAvailable = false;
 
     std::atomic<int32_t> soundRequest { 0 };
+    // The styles whose sounds the last full generation proposes (audio thread).
     const StyleDef* styleSoundA = nullptr;
     const StyleDef* styleSoundB = nullptr;
-    // Set after styleSoundA/B are written; the timer takes it with an exchange.
-    std::atomic<bool> styleSoundPending { false };
+    // Their hand-off to the timer: packStyleSounds of both indices, or 0 when
+    // nothing is pending. The timer takes it with an exchange.
+    std::atomic<int32_t> styleSoundPending { 0 };
 
     Step lastSteps[kNumTracks] {};
     bool prevAcidSlide = false;
@@ -141,8 +143,14 @@ struct Engine
     void render (float* left, float* right, int numSamples, bool hostPlaying, double hostPosition, double hostTempo) noexcept;
     void drainCommands() noexcept;
     void executeCommand (const EngineCommand& command) noexcept;
+    // The random state every command starts from: its kind and the counter
+    // (a Summon's non-zero seed replaces the counter).
+    void seedForCommand (const EngineCommand& command) noexcept;
     void pushHistory() noexcept;
     void padTrigger (int pad, bool down) noexcept;
+    // The full generation of all four tracks, the tempo, the swing and the
+    // style-sound request, from the current random state.
+    void generateAll() noexcept;
 
     uint32_t nextRandom() noexcept;
     float nextUniform() noexcept;
@@ -168,7 +176,6 @@ private:
     void closeBassGate() noexcept;
     void updateEnergy (bool running, float blockPeak) noexcept;
 
-    void seedForCommand (const EngineCommand& command) noexcept;
     void undo() noexcept;
     void redo() noexcept;
     void queueScene (int slot) noexcept;
@@ -176,6 +183,13 @@ private:
     void editStep (int track, int position, int row) noexcept;
     void tryPhrase (int candidate) noexcept;
     void keepPhrase() noexcept;
+    void diceDrums() noexcept;
+    void diceAcid() noexcept;
+    void diceMelody() noexcept;
+    void newSound() noexcept;
+    void allDice() noexcept;
+    void makeMelody (int shape) noexcept;
+    void nextPhrases() noexcept;
     void publishView() noexcept;
 
     TripleBuffer<EditorView> view;

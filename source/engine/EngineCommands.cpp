@@ -40,17 +40,19 @@ void Engine::executeCommand (const EngineCommand& command) noexcept
                 padTrigger (command.target, command.position != 0);
             break;
 
-        // The pattern generators are not built yet; these commands only seed.
         case CommandKind::Summon:
-        case CommandKind::DiceDrums:
-        case CommandKind::DiceAcid:
-        case CommandKind::DiceMelody:
-        case CommandKind::NewSound:
-        case CommandKind::AllDice:
-        case CommandKind::MakeMelody:
-        case CommandKind::NextPhrases:
-        default:
+            pushHistory();
+            generateAll();
+            statusText.store (status::kSummoned);
             break;
+        case CommandKind::DiceDrums:   diceDrums(); break;
+        case CommandKind::DiceAcid:    diceAcid(); break;
+        case CommandKind::DiceMelody:  diceMelody(); break;
+        case CommandKind::NewSound:    newSound(); break;
+        case CommandKind::AllDice:     allDice(); break;
+        case CommandKind::MakeMelody:  makeMelody (command.target); break;
+        case CommandKind::NextPhrases: nextPhrases(); break;
+        default: break;
     }
     viewChanged.store (true);
 }

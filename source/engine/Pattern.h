@@ -26,6 +26,19 @@ enum TrackIndex : int
     LeadTrack = 3,
 };
 
+// Bit numbers of the drum voices in drumMask and drumAccents.
+enum DrumType : int32_t
+{
+    Kick = 0,
+    Snare = 1,
+    Clap = 2,
+    ClosedHat = 3,
+    OpenHat = 4,
+    Tom = 5,
+    Rim = 6,
+    Cowbell = 7,
+};
+
 constexpr int kNumTracks = 4;
 constexpr int kMaxSteps = 64;
 constexpr int kMaxNotes = 4;

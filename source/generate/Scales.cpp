@@ -15,6 +15,15 @@ const int32_t kScales[kNumMoods][8] = {
     { 0, 2, 3, 5, 7, 9, 10, -1 }, // SOUL: Dorian
 };
 
+const int32_t kProgressions[4][4] = {
+    { 0, 5, 3, 4 },
+    { 0, 3, 5, 4 },
+    { 0, 6, 5, 4 },
+    { 0, 2, 3, 0 },
+};
+
+const int32_t kArpeggio[4] = { 0, 2, 4, 7 };
+
 namespace
 {
     int clampScale (int scale) noexcept

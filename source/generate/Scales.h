@@ -11,6 +11,12 @@ constexpr int kNumMoods = 9;
 // when the scale has fewer than eight entries.
 extern const int32_t kScales[kNumMoods][8];
 
+// Four chord progressions of four scale degrees each; 0 is the root chord.
+extern const int32_t kProgressions[4][4];
+
+// The degree figure of the ARPEGGIO melody shape.
+extern const int32_t kArpeggio[4];
+
 int degreeCount (int scale) noexcept;
 
 // MIDI note of a scale degree (negative degrees allowed) in an octave above

@@ -9,8 +9,8 @@ namespace korvelle
 // (pushed to the host parameters after a full generation).
 struct StyleDef
 {
-    const char* shortName;
-    const char* longName;
+    const char* shortName; // at most six characters, for export file names
+    const char* longName;  // the styleA / styleB choice text
     int32_t bpmLow;
     int32_t bpmHigh;
     float swingAmount;
@@ -31,5 +31,16 @@ struct StyleDef
     float leadDensity;
     float acidSound[5]; // acidCut, acidRes, acidEnv, acidDec, acidDrive
 };
+
+constexpr int kNumStyles = 15;
+
+// Indexed by the styleA / styleB choice index.
+extern const StyleDef kStyles[kNumStyles];
+
+// The style for a choice index; out-of-range indices wrap.
+inline const StyleDef& styleAt (int index) noexcept
+{
+    return kStyles[((index % kNumStyles) + kNumStyles) % kNumStyles];
+}
 
 } // namespace korvelle

@@ -1,6 +1,6 @@
 #include "processor/KorvelleProcessor.h"
 
-#include "generate/StyleDef.h"
+#include "engine/StyleSoundRequest.h"
 #include "processor/MidiIntake.h"
 #include "processor/ParameterLayout.h"
 
@@ -128,21 +128,18 @@ void KorvelleProcessor::setParameterById (const char* id, float value)
 
 void KorvelleProcessor::pushEngineRequests()
 {
-    if (engine.styleSoundPending.exchange (false))
+    const auto styles = unpackStyleSounds (engine.styleSoundPending.exchange (0));
+    if (const StyleDef* a = styles.first)
     {
-        const StyleDef* a = engine.styleSoundA;
-        const StyleDef* b = engine.styleSoundB;
-        if (a != nullptr && b != nullptr)
-        {
-            static const char* const kAcidIds[5] = { "acidCut", "acidRes", "acidEnv", "acidDec", "acidDrive" };
-            for (int i = 0; i < 5; ++i)
-                setParameterById (kAcidIds[i], a->acidSound[i]);
-            setParameterById ("kit", (float) a->kitIndex);
-            setParameterById ("bassMode", (float) a->bassModeIndex);
-            setParameterById ("mood", (float) a->moodIndex);
-            setParameterById ("leadMode", (float) b->leadModeIndex);
-            setParameterById ("swing", a->swingAmount);
-        }
+        const StyleDef* b = styles.second;
+        static const char* const kAcidIds[5] = { "acidCut", "acidRes", "acidEnv", "acidDec", "acidDrive" };
+        for (int i = 0; i < 5; ++i)
+            setParameterById (kAcidIds[i], a->acidSound[i]);
+        setParameterById ("kit", (float) a->kitIndex);
+        setParameterById ("bassMode", (float) a->bassModeIndex);
+        setParameterById ("mood", (float) a->moodIndex);
+        setParameterById ("leadMode", (float) b->leadModeIndex);
+        setParameterById ("swing", a->swingAmount);
     }
 
     const int32_t code = engine.soundRequest.exchange (0);

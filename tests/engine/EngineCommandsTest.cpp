@@ -40,14 +40,16 @@ namespace
     }
 }
 
-TEST_F (EngineFixture, DefaultEngineState)
+TEST (EngineState, ConstructedEngineStartsBlank)
 {
+    const auto engine = std::make_unique<Engine>();
     EXPECT_EQ (625341585u, engine->rngState);
     EXPECT_EQ (1u, engine->commandCounter);
     EXPECT_EQ (-1, engine->pendingScene.load());
     EXPECT_EQ (-1, engine->phraseIndex);
-    EXPECT_EQ (status(), "SUMMONED");
+    EXPECT_EQ (std::string ("SUMMONED"), engine->statusText.load());
     EXPECT_FALSE (engine->running);
+    EXPECT_FALSE (engine->generated);
     for (const auto& t : engine->pattern.tracks)
     {
         EXPECT_EQ (16, t.length);
@@ -83,7 +85,7 @@ TEST_F (EngineFixture, SeedingFollowsKindAndCounter)
     for (const auto& c : cases)
     {
         engine->commandCounter = c.counterBefore;
-        engine->executeCommand ({ c.kind, c.target, 0, 0 });
+        engine->seedForCommand ({ c.kind, c.target, 0, 0 });
         EXPECT_EQ (c.state, engine->rngState) << c.kind;
         EXPECT_EQ (c.counterAfter, engine->commandCounter) << c.kind;
     }
@@ -166,13 +168,14 @@ TEST_F (EngineFixture, RedoRestoresAndRecordsTheUndonePattern)
 
 TEST_F (EngineFixture, AnyPushMakesRedoUnavailable)
 {
+    const unsigned maskBefore = engine->pattern.tracks[DrumTrack].steps[0].drumMask;
     engine->pushHistory();
     post (CommandKind::Undo);
     post (CommandKind::EditStep, 0, 0, 0);
     post (CommandKind::Redo);
     runBlock();
     EXPECT_FALSE (engine->redoAvailable);
-    EXPECT_EQ (1u, engine->pattern.tracks[DrumTrack].steps[0].drumMask) << "redo did not undo the edit";
+    EXPECT_EQ (maskBefore ^ 1u, engine->pattern.tracks[DrumTrack].steps[0].drumMask) << "redo did not undo the edit";
 }
 
 TEST_F (EngineFixture, QueueSceneStoresIntoAnEmptySlotFirst)

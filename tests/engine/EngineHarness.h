@@ -18,7 +18,13 @@ struct EngineHarness
     double hostTempo = 120.0;
     long sample = 0;
 
-    explicit EngineHarness (double rate = 48000.0) { engine->prepare (rate); }
+    // Starts from the blank default pattern (no swing, nothing sounding), so
+    // each test writes only the steps it looks at.
+    explicit EngineHarness (double rate = 48000.0)
+    {
+        engine->prepare (rate);
+        engine->pattern = Pattern {};
+    }
 
     void post (CommandKind kind, int target = 0, int position = 0, int row = 0)
     {

@@ -212,8 +212,10 @@ TEST_F (AudioCallback, AllNotesOffReleasesEveryHeldLeadKey)
         block();
         EXPECT_EQ (0, engine().heldKeys) << controllerNumber;
         for (const auto& v : engine().lead.voices)
+        {
             if (v.active)
                 EXPECT_EQ (4, v.adsr.stage) << controllerNumber;
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 #include "processor/ProcessorFixture.h"
 
-#include "generate/StyleDef.h"
+#include "engine/StyleSoundRequest.h"
 
 #include <gtest/gtest.h>
 
@@ -13,50 +13,34 @@ namespace
     {
         float param (const char* id) { return processor->getParameterTree().getRawParameterValue (id)->load(); }
     };
-
-    StyleDef makeStyle (int mood, int kit, int bassMode, int leadMode, float swing, std::array<float, 5> acid)
-    {
-        StyleDef s {};
-        s.shortName = "T";
-        s.longName = "TEST";
-        s.moodIndex = mood;
-        s.kitIndex = kit;
-        s.bassModeIndex = bassMode;
-        s.leadModeIndex = leadMode;
-        s.swingAmount = swing;
-        for (int i = 0; i < 5; ++i)
-            s.acidSound[i] = acid[(size_t) i];
-        return s;
-    }
 }
 
 TEST_F (TimerRequests, StyleSoundsGoToTheParametersOnce)
 {
-    const StyleDef a = makeStyle (6, 3, 2, 5, 0.22f, { 0.3f, 0.8f, 0.7f, 0.45f, 0.6f });
-    const StyleDef b = makeStyle (0, 1, 4, 2, 0.0f, { 0.1f, 0.1f, 0.1f, 0.1f, 0.1f });
-    engine().styleSoundA = &a;
-    engine().styleSoundB = &b;
-    engine().styleSoundPending.store (true);
+    // The acid sound, kit, bass sound, mood and swing come from the first
+    // style, the lead sound from the second.
+    const StyleDef& a = kStyles[11]; // WARPED FUNK
+    const StyleDef& b = kStyles[4];  // BREAKCORE
+    engine().styleSoundPending.store (packStyleSounds (11, 4));
 
     processor->pushEngineRequests();
-    EXPECT_FALSE (engine().styleSoundPending.load());
-    EXPECT_NEAR (0.3f, param ("acidCut"), 1e-6f);
-    EXPECT_NEAR (0.8f, param ("acidRes"), 1e-6f);
-    EXPECT_NEAR (0.7f, param ("acidEnv"), 1e-6f);
-    EXPECT_NEAR (0.45f, param ("acidDec"), 1e-6f);
-    EXPECT_NEAR (0.6f, param ("acidDrive"), 1e-6f);
-    EXPECT_EQ (3.0f, param ("kit"));
-    EXPECT_EQ (2.0f, param ("bassMode"));
-    EXPECT_EQ (6.0f, param ("mood"));
-    EXPECT_EQ (2.0f, param ("leadMode")) << "the lead sound comes from the second style";
-    EXPECT_NEAR (0.22f, param ("swing"), 1e-6f);
+    EXPECT_EQ (0, engine().styleSoundPending.load());
+    const char* acidIds[5] = { "acidCut", "acidRes", "acidEnv", "acidDec", "acidDrive" };
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NEAR (a.acidSound[i], param (acidIds[i]), 1e-6f) << acidIds[i];
+    EXPECT_EQ ((float) a.kitIndex, param ("kit"));
+    EXPECT_EQ ((float) a.bassModeIndex, param ("bassMode"));
+    EXPECT_EQ ((float) a.moodIndex, param ("mood"));
+    EXPECT_EQ ((float) b.leadModeIndex, param ("leadMode"));
+    EXPECT_NE (a.leadModeIndex, b.leadModeIndex) << "the pair must tell the two styles apart";
+    EXPECT_NEAR (a.swingAmount, param ("swing"), 1e-6f);
 
     setParam ("kit", 0.0f);
     processor->pushEngineRequests();
     EXPECT_EQ (0.0f, param ("kit")) << "a request is applied exactly once";
 
     block();
-    EXPECT_EQ (6, engine().settings.mood) << "reaches the engine at the next block";
+    EXPECT_EQ (a.moodIndex, engine().settings.mood) << "reaches the engine at the next block";
 }
 
 TEST_F (TimerRequests, NewSoundCodesByRange)
