@@ -51,34 +51,6 @@ namespace
         return static_cast<uint8_t> (draws.raw() % 3u + 2u);
     }
 
-    void templatePass (Track& drums, int set, float ghostKeep, float hatKeep, RandomDraws& draws) noexcept
-    {
-        for (int lane = 0; lane < kNumTemplateLanes; ++lane)
-        {
-            const char* text = kDrumTemplates[set][lane];
-            for (int i = 0; i < kTemplateSteps; ++i)
-            {
-                const char c = text[i];
-                if (c == '.')
-                    continue;
-                bool keep = true;
-                if (c == 'g' && ! (draws.uniform() < ghostKeep))
-                    keep = false;
-                // A dropped ghost on the hat lane still takes the hat draw.
-                if (lane == ClosedHat && ! (draws.uniform() < hatKeep))
-                    keep = false;
-                if (! keep)
-                    continue;
-
-                Step& s = drums.steps[i];
-                hit (s, lane);
-                if (c == 'X')
-                    s.drumAccents = static_cast<uint16_t> (s.drumAccents | (1u << lane));
-                s.velocity = c == 'g' ? 45 : 100;
-            }
-        }
-    }
-
     void rolls (Track& drums, int count, float chance, RandomDraws& draws) noexcept
     {
         for (int i = 0; i < count; ++i)
@@ -118,6 +90,34 @@ namespace
     }
 }
 
+void applyDrumTemplate (Track& drums, int set, float ghostKeep, float hatKeep, RandomDraws& draws) noexcept
+{
+    for (int lane = 0; lane < kNumTemplateLanes; ++lane)
+    {
+        const char* text = kDrumTemplates[((set % kNumDrumTemplateSets) + kNumDrumTemplateSets) % kNumDrumTemplateSets][lane];
+        for (int i = 0; i < kTemplateSteps; ++i)
+        {
+            const char c = text[i];
+            if (c == '.')
+                continue;
+            bool keep = true;
+            if (c == 'g' && ! (draws.uniform() < ghostKeep))
+                keep = false;
+            // A dropped ghost on the hat lane still takes the hat draw.
+            if (lane == ClosedHat && ! (draws.uniform() < hatKeep))
+                keep = false;
+            if (! keep)
+                continue;
+
+            Step& s = drums.steps[i];
+            hit (s, lane);
+            if (c == 'X')
+                s.drumAccents = static_cast<uint16_t> (s.drumAccents | (1u << lane));
+            s.velocity = c == 'g' ? 45 : 100;
+        }
+    }
+}
+
 void generateDrums (Track& drums, const StyleDef& a, const StyleDef& b, float fusion, float chaos, RandomDraws& draws) noexcept
 {
     clearTrack (drums);
@@ -125,7 +125,6 @@ void generateDrums (Track& drums, const StyleDef& a, const StyleDef& b, float fu
 
     const StyleBlend styles { a, b, fusion };
     const StyleDef& templateStyle = styles.pickStyle (draws);
-    const int set = ((templateStyle.drumTemplateSet % kNumDrumTemplateSets) + kNumDrumTemplateSets) % kNumDrumTemplateSets;
 
     const float g = styles.blend (&StyleDef::ghostAmount);
     const float ghostKeep = g * 0.6f + 0.4f;
@@ -133,7 +132,7 @@ void generateDrums (Track& drums, const StyleDef& a, const StyleDef& b, float fu
     const float chop = styles.blend (&StyleDef::chopAmount) * (chaos + 0.3f);
     const float roll = styles.blend (&StyleDef::rollAmount) * (chaos + 0.4f) * 0.18f;
 
-    templatePass (drums, set, ghostKeep, hatKeep, draws);
+    applyDrumTemplate (drums, templateStyle.drumTemplateSet, ghostKeep, hatKeep, draws);
 
     for (int i = 0; i < kTemplateSteps; ++i)
     {

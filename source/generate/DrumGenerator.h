@@ -14,6 +14,10 @@ constexpr int kNumTemplateLanes = 5;
 // '.' nothing, 'x' hit, 'X' accented hit, 'g' ghost hit.
 extern const char* const kDrumTemplates[kNumDrumTemplateSets][kNumTemplateLanes];
 
+// The template pass alone: keeps each template hit by chance (ghosts with
+// ghostKeep, closed hats with hatKeep, a closed-hat ghost needing both).
+void applyDrumTemplate (Track& drums, int set, float ghostKeep, float hatKeep, RandomDraws& draws) noexcept;
+
 // Rewrites the drum track from the two styles, the fusion blend and chaos.
 void generateDrums (Track& drums, const StyleDef& a, const StyleDef& b, float fusion, float chaos, RandomDraws& draws) noexcept;
 
