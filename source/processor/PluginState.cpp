@@ -61,6 +61,11 @@ void KorvelleProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    // A sound request still waiting for the timer (the first generation's
+    // style sounds when a host restores right after preparing, or a NEW SOUND)
+    // would overwrite the restored parameters: the saved project wins.
+    engine.styleSoundPending.store (0);
+    engine.soundRequest.store (0);
 
     juce::MemoryBlock pattern, scenes;
     const bool hasPattern = decodeExact (xml->getStringAttribute ("pattern"), kPatternBytes, pattern);

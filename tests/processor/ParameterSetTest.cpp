@@ -1,5 +1,7 @@
 #include "processor/KorvelleProcessor.h"
 
+#include "generate/StyleDef.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -240,4 +242,17 @@ TEST (ParameterSet, FixedTrimsAndSendsNeverChange)
     EXPECT_EQ (0.1f, s.drumRev);
     EXPECT_EQ (0.05f, s.bassRev);
     EXPECT_EQ (1.0f, s.drums.drumTrim);
+}
+
+TEST (ParameterSet, StyleChoicesAreTheStyleNames)
+{
+    KorvelleProcessor processor;
+    for (const char* id : { "styleA", "styleB" })
+    {
+        auto* choice = dynamic_cast<juce::AudioParameterChoice*> (processor.getParameterTree().getParameter (id));
+        ASSERT_NE (nullptr, choice);
+        ASSERT_EQ (kNumStyles, choice->choices.size());
+        for (int i = 0; i < kNumStyles; ++i)
+            EXPECT_EQ (juce::String (kStyles[i].longName), choice->choices[i]) << id << " " << i;
+    }
 }

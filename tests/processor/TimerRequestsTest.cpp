@@ -88,3 +88,47 @@ TEST_F (TimerRequests, UnknownParameterIdsAreSkipped)
     processor->setParameterById ("key", 4.0f);
     EXPECT_EQ (4.0f, param ("key"));
 }
+
+TEST_F (TimerRequests, SummonProposesTheStyleSoundsItPicked)
+{
+    setParam ("styleA", 8.0f); // DARK ELECTRO alone
+    setParam ("fusion", 0.0f);
+    processor->pushEngineRequests(); // the first generation's request, out of the way
+    block();
+    engine().postCommand ((int32_t) CommandKind::Summon, 17);
+    block();
+    EXPECT_EQ (kStyles[8].moodIndex, engine().settings.mood) << "the generation used the style's mood at once";
+
+    processor->pushEngineRequests();
+    EXPECT_EQ ((float) kStyles[8].kitIndex, param ("kit"));
+    EXPECT_EQ ((float) kStyles[8].bassModeIndex, param ("bassMode"));
+    EXPECT_EQ ((float) kStyles[8].leadModeIndex, param ("leadMode"));
+    EXPECT_EQ ((float) kStyles[8].moodIndex, param ("mood"));
+    EXPECT_NEAR (kStyles[8].acidSound[1], param ("acidRes"), 1e-6f);
+
+    block();
+    EXPECT_EQ (kStyles[8].moodIndex, engine().settings.mood) << "from now on the parameter agrees";
+}
+
+TEST (TimerRequestsOnRestore, RestoredParametersOutliveTheFirstGeneration)
+{
+    // A host prepares a new instance, then restores a project into it before
+    // the timer has run: the first pattern's style sounds must not overwrite it.
+    KorvelleProcessor saved;
+    saved.setParameterById ("kit", 2.0f);
+    saved.setParameterById ("acidCut", 0.9f);
+    saved.setParameterById ("leadMode", 6.0f);
+    juce::MemoryBlock state;
+    saved.getStateInformation (state);
+
+    KorvelleProcessor restored;
+    restored.prepareToPlay (48000.0, 256);
+    ASSERT_NE (0, restored.getEngine().styleSoundPending.load());
+    restored.setStateInformation (state.getData(), (int) state.getSize());
+    restored.pushEngineRequests();
+
+    auto value = [&] (const char* id) { return restored.getParameterTree().getRawParameterValue (id)->load(); };
+    EXPECT_EQ (2.0f, value ("kit"));
+    EXPECT_NEAR (0.9f, value ("acidCut"), 1e-6f);
+    EXPECT_EQ (6.0f, value ("leadMode"));
+}

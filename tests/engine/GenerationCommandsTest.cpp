@@ -1,0 +1,331 @@
+#include "engine/Engine.h"
+#include "engine/StatusText.h"
+#include "engine/StyleSoundRequest.h"
+#include "generate/MelodyGenerator.h"
+
+#include "GeneratorTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+using namespace korvelle;
+using namespace korvelle::testing;
+
+namespace
+{
+    struct Generation : ::testing::Test
+    {
+        std::unique_ptr<Engine> engine = std::make_unique<Engine>();
+
+        void SetUp() override { engine->prepare (48000.0); }
+
+        void run (CommandKind kind, int target = 0)
+        {
+            engine->postCommand (static_cast<int32_t> (kind), target);
+            float l[16], r[16];
+            engine->render (l, r, 16, false, 0.0, 0.0);
+        }
+
+        void styles (int a, int b, float fusion)
+        {
+            engine->settings.styleA = a;
+            engine->settings.styleB = b;
+            engine->settings.fusion = fusion;
+        }
+
+        std::string status() const { return engine->statusText.load(); }
+        const Track& track (int t) const { return engine->pattern.tracks[t]; }
+    };
+
+    bool same (const Pattern& a, const Pattern& b) { return std::memcmp (&a, &b, sizeof (Pattern)) == 0; }
+    bool same (const Track& a, const Track& b) { return std::memcmp (&a, &b, sizeof (Track)) == 0; }
+}
+
+TEST_F (Generation, FirstPrepareWritesTheFirstPatternOnce)
+{
+    EXPECT_TRUE (engine->generated);
+    EXPECT_EQ (1u, engine->commandCounter) << "the first generation is not a command";
+    EXPECT_EQ (0, engine->historyCount);
+    EXPECT_NE (0, engine->styleSoundPending.load());
+    EXPECT_EQ (32, track (DrumTrack).length);
+    EXPECT_EQ (16, track (AcidTrack).length);
+    EXPECT_EQ (Note, track (AcidTrack).steps[0].gate);
+
+    const Pattern first = engine->pattern;
+    engine->prepare (44100.0);
+    EXPECT_TRUE (same (first, engine->pattern)) << "a later prepare keeps the pattern";
+
+    auto other = std::make_unique<Engine>();
+    other->prepare (96000.0);
+    EXPECT_TRUE (same (first, other->pattern)) << "every new instance starts from the same pattern";
+}
+
+TEST_F (Generation, SameSeedSameSettingsSamePattern)
+{
+    auto other = std::make_unique<Engine>();
+    other->prepare (48000.0);
+    for (Engine* e : { engine.get(), other.get() })
+    {
+        e->settings.styleA = 7;
+        e->settings.styleB = 12;
+        e->settings.fusion = 0.6f;
+        e->settings.chaos = 0.8f;
+        e->commandCounter = 500; // histories differ; the seed decides
+    }
+    other->commandCounter = 3;
+    run (CommandKind::Summon, 4242);
+    other->postCommand ((int32_t) CommandKind::Summon, 4242);
+    float l[16], r[16];
+    other->render (l, r, 16, false, 0.0, 0.0);
+
+    EXPECT_TRUE (same (engine->pattern, other->pattern));
+    EXPECT_EQ (engine->styleSoundPending.load(), other->styleSoundPending.load());
+    EXPECT_EQ (engine->settings.mood, other->settings.mood);
+    EXPECT_EQ (status(), "SUMMONED");
+}
+
+TEST_F (Generation, AcidStyleAloneDecidesEverything)
+{
+    styles (0, 6, 0.0f);
+    for (int seed = 1; seed <= 200; ++seed)
+    {
+        run (CommandKind::Summon, seed);
+        EXPECT_EQ (1, engine->settings.mood);
+        const float tempo = engine->pattern.tempo;
+        EXPECT_TRUE (tempo >= 124.0f && tempo <= 133.0f && tempo == (float) (int) tempo) << tempo;
+        EXPECT_EQ (0.0f, engine->pattern.swing);
+        EXPECT_EQ (packStyleSounds (0, 0), engine->styleSoundPending.load());
+
+        // Bass shape 0 (kick-following roots on the quarters) and a one-note
+        // melody of 32 steps as the lead.
+        for (int i = 0; i < 32; i += 4)
+            EXPECT_EQ (Note, track (BassTrack).steps[i].gate);
+        EXPECT_EQ (32, track (LeadTrack).length);
+        for (const auto& s : track (LeadTrack).steps)
+            EXPECT_LE (s.noteCount, 1);
+    }
+}
+
+TEST_F (Generation, BigBeatAlwaysStabsWithoutSevenths)
+{
+    styles (5, 8, 0.0f);
+    engine->settings.mood = 2; // the style's own mood replaces it
+    for (int seed = 1; seed <= 100; ++seed)
+    {
+        run (CommandKind::Summon, seed);
+        EXPECT_EQ (6, engine->settings.mood);
+        EXPECT_EQ (0, countGates (track (LeadTrack), Tie));
+        for (int i = 0; i < 32; ++i)
+        {
+            const Step& s = track (LeadTrack).steps[i];
+            if (s.gate == Note)
+            {
+                EXPECT_EQ (3, s.noteCount);
+                EXPECT_TRUE (i % 8 == 0 || i % 8 == 3 || i % 8 == 6);
+            }
+        }
+    }
+}
+
+TEST_F (Generation, FusionOneTakesOnlyStyleB)
+{
+    styles (0, 9, 1.0f);
+    for (int seed = 1; seed <= 100; ++seed)
+    {
+        run (CommandKind::Summon, seed);
+        EXPECT_EQ (kStyles[9].moodIndex, engine->settings.mood);
+        EXPECT_GE (engine->pattern.tempo, 86.0f);
+        EXPECT_LE (engine->pattern.tempo, 103.0f);
+        EXPECT_EQ (kStyles[9].swingAmount, engine->pattern.swing);
+        EXPECT_EQ (packStyleSounds (9, 9), engine->styleSoundPending.load());
+    }
+}
+
+TEST_F (Generation, DiceNeverTouchTempoOrSwing)
+{
+    styles (10, 3, 0.5f);
+    run (CommandKind::Summon, 77);
+    const float tempo = engine->pattern.tempo;
+    const float swing = engine->pattern.swing;
+    struct Case { CommandKind kind; const char* const* texts; int count; int track; };
+    const Case cases[] = {
+        { CommandKind::DiceDrums, korvelle::status::kDrumDice, 5, DrumTrack },
+        { CommandKind::DiceAcid, korvelle::status::kAcidDice, 5, AcidTrack },
+        { CommandKind::DiceMelody, korvelle::status::kMelodyDice, 3, -1 },
+    };
+    for (const auto& c : cases)
+    {
+        bool seen[5] = {};
+        for (int i = 0; i < 60; ++i)
+        {
+            const Pattern before = engine->pattern;
+            run (c.kind);
+            EXPECT_EQ (tempo, engine->pattern.tempo);
+            EXPECT_EQ (swing, engine->pattern.swing);
+            int which = -1;
+            for (int v = 0; v < c.count; ++v)
+                if (status() == c.texts[v])
+                    which = v;
+            ASSERT_GE (which, 0) << status();
+            seen[which] = true;
+            for (int t = 0; t < kNumTracks; ++t)
+            {
+                const bool mayChange = c.track >= 0 ? t == c.track : (t == LeadTrack || t == BassTrack);
+                if (! mayChange)
+                    EXPECT_TRUE (same (before.tracks[t], engine->pattern.tracks[t])) << status() << " changed track " << t;
+            }
+        }
+        for (int v = 0; v < c.count; ++v)
+            EXPECT_TRUE (seen[v]) << c.texts[v];
+    }
+}
+
+TEST_F (Generation, NewSoundLeavesPatternAndHistory)
+{
+    run (CommandKind::Summon, 5);
+    const Pattern summoned = engine->pattern;
+    run (CommandKind::DiceAcid);
+    const Pattern diced = engine->pattern;
+    const int count = engine->historyCount;
+
+    bool kinds[4] = {};
+    for (int i = 0; i < 80; ++i)
+    {
+        run (CommandKind::NewSound);
+        EXPECT_EQ (status(), "NEW SOUND");
+        const int code = engine->soundRequest.load();
+        const bool valid = (code >= 1 && code <= 5) || (code >= 100 && code <= 104) || (code >= 200 && code <= 206)
+                           || (code >= 300 && code <= 399);
+        EXPECT_TRUE (valid) << code;
+        kinds[code / 100 == 0 ? 0 : code / 100] = true;
+    }
+    for (bool k : kinds)
+        EXPECT_TRUE (k) << "kits, bass, lead and acid sounds all come up";
+    EXPECT_TRUE (same (diced, engine->pattern));
+    EXPECT_EQ (count, engine->historyCount);
+
+    run (CommandKind::Undo);
+    EXPECT_TRUE (same (summoned, engine->pattern)) << "undo takes back the re-roll before the new sounds";
+}
+
+TEST_F (Generation, AllDiceRecordsFourStepsBack)
+{
+    run (CommandKind::Summon, 9);
+    const Pattern start = engine->pattern;
+    const uint32_t counter = engine->commandCounter;
+    const int count = engine->historyCount;
+
+    run (CommandKind::AllDice);
+    EXPECT_EQ (status(), "ALL DICE");
+    EXPECT_EQ (count + 4, engine->historyCount);
+    EXPECT_EQ (counter + 4, engine->commandCounter) << "three complete commands inside, each seeded";
+
+    run (CommandKind::Undo);
+    const Pattern afterDrumsAndAcid = engine->pattern;
+    EXPECT_TRUE (same (start.tracks[LeadTrack], afterDrumsAndAcid.tracks[LeadTrack])
+                 || same (start.tracks[BassTrack], afterDrumsAndAcid.tracks[BassTrack]))
+        << "the first undo takes back the melody re-roll";
+    run (CommandKind::Undo);
+    EXPECT_TRUE (same (start.tracks[AcidTrack], engine->pattern.tracks[AcidTrack]));
+    run (CommandKind::Undo);
+    EXPECT_TRUE (same (start, engine->pattern));
+    run (CommandKind::Undo);
+    EXPECT_TRUE (same (start, engine->pattern)) << "the fourth undo restores the same pattern once more";
+}
+
+TEST_F (Generation, AllDiceEqualsTheThreeDiceInARow)
+{
+    auto other = std::make_unique<Engine>();
+    other->prepare (48000.0);
+    run (CommandKind::Summon, 31);
+    other->postCommand ((int32_t) CommandKind::Summon, 31);
+    other->postCommand ((int32_t) CommandKind::Undo); // keeps the counters in step: AllDice is one command more
+    other->postCommand ((int32_t) CommandKind::Redo);
+    float l[16], r[16];
+    other->render (l, r, 16, false, 0.0, 0.0);
+    ASSERT_TRUE (same (engine->pattern, other->pattern));
+
+    // AllDice itself takes one counter value, so the three inside it start one later.
+    engine->commandCounter = 100;
+    other->commandCounter = 101;
+    run (CommandKind::AllDice);
+    for (auto kind : { CommandKind::DiceDrums, CommandKind::DiceAcid, CommandKind::DiceMelody })
+        other->postCommand ((int32_t) kind);
+    other->render (l, r, 16, false, 0.0, 0.0);
+    EXPECT_TRUE (same (engine->pattern, other->pattern));
+}
+
+TEST_F (Generation, MakeMelodyUsesShapeAndDensity)
+{
+    run (CommandKind::Summon, 3);
+    const Pattern summoned = engine->pattern;
+    engine->settings.density = 0.1f;
+    engine->commandCounter = 40;
+    run (CommandKind::MakeMelody, ArpeggioShape);
+    EXPECT_EQ (status(), "MELODY");
+    const Track sparse = track (LeadTrack);
+    EXPECT_TRUE (same (summoned.tracks[DrumTrack], track (DrumTrack)));
+
+    engine->settings.density = 0.9f;
+    engine->commandCounter = 40;
+    run (CommandKind::MakeMelody, ArpeggioShape);
+    EXPECT_GT (countGates (track (LeadTrack), Note), countGates (sparse, Note));
+
+    // The density does not reach a full generation.
+    engine->settings.density = 0.0f;
+    run (CommandKind::Summon, 8);
+    const Pattern low = engine->pattern;
+    engine->settings.density = 1.0f;
+    run (CommandKind::Summon, 8);
+    EXPECT_TRUE (same (low, engine->pattern));
+}
+
+TEST_F (Generation, PhrasesAuditionAndKeep)
+{
+    run (CommandKind::Summon, 12);
+    const Track lead = track (LeadTrack);
+    const int count = engine->historyCount;
+
+    run (CommandKind::NextPhrases);
+    EXPECT_EQ (status(), "3 NEXT PHRASES");
+    EXPECT_TRUE (engine->phrasesActive);
+    EXPECT_EQ (0, engine->phraseIndex);
+    EXPECT_EQ (count, engine->historyCount) << "no history for the audition";
+    EXPECT_TRUE (same (lead, track (LeadTrack)));
+    const Track mirror = engine->phrases[0];
+
+    run (CommandKind::KeepPhrase);
+    EXPECT_EQ (status(), "KEPT");
+    EXPECT_FALSE (engine->phrasesActive);
+    EXPECT_TRUE (same (mirror, track (LeadTrack))) << "without a TRY the mirror is kept";
+
+    run (CommandKind::Undo);
+    EXPECT_TRUE (same (lead, track (LeadTrack)));
+}
+
+TEST_F (Generation, NextPhrasePadStartsThenCycles)
+{
+    run (CommandKind::Summon, 21);
+    engine->postCommand ((int32_t) CommandKind::Pad, 7, 1);
+    run (CommandKind::Pad, 7); // and released
+    EXPECT_TRUE (engine->phrasesActive);
+    EXPECT_EQ (0, engine->phraseIndex);
+    EXPECT_EQ (status(), "3 NEXT PHRASES");
+    const Track first = engine->phrases[1];
+
+    for (int expected : { 1, 2, 0 })
+    {
+        engine->postCommand ((int32_t) CommandKind::Pad, 7, 1);
+        engine->postCommand ((int32_t) CommandKind::Pad, 7, 0);
+        float l[16], r[16];
+        engine->render (l, r, 16, false, 0.0, 0.0);
+        EXPECT_EQ (expected, engine->phraseIndex);
+    }
+    EXPECT_TRUE (same (first, engine->phrases[1])) << "cycling keeps the candidates";
+
+    run (CommandKind::Summon, 22);
+    EXPECT_TRUE (engine->phrasesActive) << "a new generation leaves the audition as it was";
+}
