@@ -56,6 +56,9 @@ namespace
             if (k % 17 == 0) engine.postCommand ((int32_t) CommandKind::PlayStop);
             if (k % 3 == 0) engine.postCommand ((int32_t) CommandKind::Pad, k % 8, k % 2);
             if (k % 19 == 0) engine.postCommand ((int32_t) CommandKind::Summon, k);
+            // Every generation command, with the styles moving under it.
+            engine.postCommand ((int32_t) (2 + k % 7), k % 9);
+            if (k % 29 == 0) processor.setParameterById ("styleA", (float) (k % 15));
             engine.settings.keysTranspose.store (k % 23 == 0);
             processor.processBlock (buffer, midi[b]);
         }
