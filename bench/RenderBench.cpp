@@ -11,6 +11,8 @@ namespace
 {
     constexpr int kBlock = 512;
     constexpr double kRate = 48000.0;
+    const char* const kLeadModeNames[7] = { "VELVET EP", "ANALOG HAZE", "VOX FORMANT", "MUSIC BOX",
+                                            "BRAIN SQUARE", "RAVE STAB", "GLASS BELL" };
 
     void reportRealtimeFactor (benchmark::State& state)
     {
@@ -38,13 +40,8 @@ namespace
     }
     BENCHMARK (renderStoppedSilent);
 
-    // Every drum on every step, ratchets, and every effect switched on.
-    void renderDenseDrumsAllEffects (benchmark::State& state)
+    void allEffectsOn (korvelle::EngineSettings& s)
     {
-        using namespace korvelle;
-        auto engine = std::make_unique<Engine>();
-        engine->prepare (kRate);
-        auto& s = engine->settings;
         s.echoHeads = 7;
         s.echoMix = 0.5f;
         s.revMix = 0.5f;
@@ -53,6 +50,16 @@ namespace
         s.crushBits = 0.3f;
         s.drums.drumCrush = 0.2f;
         s.drive = 0.6f;
+    }
+
+    // Every drum on every step, ratchets, and every effect switched on.
+    void renderDenseDrumsAllEffects (benchmark::State& state)
+    {
+        using namespace korvelle;
+        auto engine = std::make_unique<Engine>();
+        engine->prepare (kRate);
+        allEffectsOn (engine->settings);
+        engine->pattern = Pattern {};
         for (int k = 0; k < 16; ++k)
         {
             auto& step = engine->pattern.tracks[DrumTrack].steps[k];
@@ -64,4 +71,53 @@ namespace
         renderLoop (state, *engine);
     }
     BENCHMARK (renderDenseDrumsAllEffects);
+
+    // All eight lead voices holding a note in one mode (state.range(0)).
+    void renderLeadFullPolyphony (benchmark::State& state)
+    {
+        using namespace korvelle;
+        auto engine = std::make_unique<Engine>();
+        engine->prepare (kRate);
+        engine->pattern = Pattern {};
+        engine->settings.lead.leadMode = static_cast<int32_t> (state.range (0));
+        engine->settings.lead.leadVib = 0.5f;
+        for (int v = 0; v < LeadPool::kVoices; ++v)
+            triggerLead (engine->lead, 48.0f + 3.0f * (float) v, 0.8f, engine->settings.lead);
+        state.SetLabel (kLeadModeNames[state.range (0)]);
+        renderLoop (state, *engine);
+    }
+    BENCHMARK (renderLeadFullPolyphony)->DenseRange (0, 6);
+
+    // A complete busy pattern: all four tracks sounding, the lead playing
+    // four-note chords on every step in VOX FORMANT, every effect on.
+    void renderBusyPatternAllEffects (benchmark::State& state)
+    {
+        using namespace korvelle;
+        auto engine = std::make_unique<Engine>();
+        engine->prepare (kRate);
+        allEffectsOn (engine->settings);
+        engine->settings.lead.leadMode = 2;
+        engine->settings.bass.bassMode = 2;
+        engine->settings.drums.kit = 3;
+        Pattern& p = engine->pattern;
+        for (int t = 0; t < kNumTracks; ++t)
+        {
+            p.tracks[t].length = 32;
+            for (int k = 0; k < 32; ++k)
+            {
+                Step& s = p.tracks[t].steps[k];
+                s.gate = Note;
+                s.ratchet = static_cast<uint8_t> (t == DrumTrack ? 1 + k % 3 : 1);
+                s.drumMask = 0x5b;
+                s.accent = static_cast<uint8_t> (k % 3 == 0);
+                s.slide = static_cast<uint8_t> (k % 4 == 1);
+                s.noteCount = t == LeadTrack ? 4 : 1;
+                for (int n = 0; n < 4; ++n)
+                    s.notes[n] = static_cast<uint8_t> (36 + 12 * (t > 0 ? t : 1) + (k * 5) % 12 + 4 * n);
+            }
+        }
+        engine->postCommand (static_cast<int32_t> (CommandKind::PlayStop));
+        renderLoop (state, *engine);
+    }
+    BENCHMARK (renderBusyPatternAllEffects);
 }

@@ -1,5 +1,9 @@
 #include "dsp/AcidVoice.h"
 
+#include "dsp/OnePole.h"
+#include "dsp/Oscillators.h"
+#include "dsp/SoftClip.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -33,9 +37,60 @@ void triggerAcid (AcidVoice& v, float note, bool accent, bool slide, const AcidS
     }
 }
 
-float renderAcid (AcidVoice&, const AcidSettings&) noexcept
+float renderAcid (AcidVoice& v, const AcidSettings& s) noexcept
 {
-    return 0.0f; // the acid synthesis is not built yet: the voice is silent
+    const float sr = v.sampleRate;
+
+    const float tau = v.sliding ? s.acidSlide * 0.12f + 0.02f : 0.0015f;
+    v.freq = glide (v.freq, v.targetFreq, tau, sr);
+    const float dt = v.freq / sr;
+
+    const float saw = 2.0f * v.phase - 1.0f - blepResidual (v.phase, dt);
+    const float square = (v.phase < 0.5f ? 1.0f : -1.0f) + blepResidual (v.phase, dt)
+                         - blepResidual (std::fmod (v.phase + 0.5f, 1.0f), dt);
+    advancePhase (v.phase, dt);
+    const float w = std::clamp (s.acidWave, 0.0f, 1.0f);
+    const float osc = saw + (0.8f * square - saw) * w;
+
+    const float e = v.filterEnv.next();
+    float cutoff = 30.0f * std::exp2 (e * s.acidEnv * 5.5f + s.acidCut * 9.0f + v.accentAmount * v.accentCharge * e * 2.5f);
+    cutoff = cutoff < 25.0f ? 25.0f : std::min (cutoff, 0.42f * sr);
+
+    // Four one-pole stages with the resonance fed back through a soft clip,
+    // so even full resonance on a full accent stays bounded.
+    const float g = std::tan (3.14159265358979f * cutoff / sr);
+    const float c = g / (1.0f + g);
+    const float k = (v.accentAmount * 0.3f + 3.95f) * s.acidRes;
+    float x = softClip ((osc - softClip (k * v.ladder[3])) * 1.2f);
+    for (float& stage : v.ladder)
+    {
+        stage += (x - stage) * c;
+        x = stage;
+    }
+    float y = (k * 0.35f + 1.0f) * v.ladder[3];
+
+    v.dcCoef = onePoleCoef (std::min (0.49f * sr, 40.0f), sr);
+    v.dcState += (y - v.dcState) * v.dcCoef;
+    y -= v.dcState;
+
+    const float a = v.ampEnv.next();
+    float amp;
+    if (v.gateOpen != 0.0f)
+    {
+        amp = v.gateOpen > 0.0f ? a : 0.0f;
+        v.ampHold = std::max (v.ampHold * 0.999f, amp);
+    }
+    else
+    {
+        // About 20 ms to -40 dB at 48 kHz after the gate closes.
+        amp = v.ampHold * 0.995f;
+        v.ampHold = amp;
+    }
+    y = (v.accentAmount * 0.8f + 1.0f) * amp * y;
+
+    if (s.acidDrive > 0.01f)
+        y = softClip ((s.acidDrive * 7.0f + 1.0f) * y) / (s.acidDrive * 1.5f + 1.0f);
+    return y;
 }
 
 } // namespace korvelle

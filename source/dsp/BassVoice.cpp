@@ -1,5 +1,9 @@
 #include "dsp/BassVoice.h"
 
+#include "dsp/OnePole.h"
+#include "dsp/Oscillators.h"
+#include "dsp/SoftClip.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,8 +12,11 @@ namespace korvelle
 
 namespace
 {
+    constexpr int32_t kSub = 0;
+    constexpr int32_t kReese = 1;
     constexpr int32_t kRubberWah = 2;
     constexpr int32_t kSlap = 3;
+    constexpr int32_t kFmBass = 4;
 }
 
 void triggerBass (BassVoice& v, float note, float velocity, bool legato, const BassSettings& s) noexcept
@@ -27,9 +34,73 @@ void triggerBass (BassVoice& v, float note, float velocity, bool legato, const B
     v.gateOpen = 1;
 }
 
-float renderBass (BassVoice&, const BassSettings&) noexcept
+float renderBass (BassVoice& v, const BassSettings& s) noexcept
 {
-    return 0.0f; // the bass synthesis is not built yet: the voice is silent
+    const float sr = v.sampleRate;
+    v.freq = glide (v.freq, v.targetFreq, s.bassGlide * 0.15f + 0.002f, sr);
+    const float p = v.pluckEnv.next();
+    const float vel = v.velEnv.next();
+    const float dt = v.freq / sr;
+
+    float out = 0.0f;
+    switch (s.bassMode)
+    {
+        case kSub:
+            out = 0.9f * oscSine (v.phaseA, dt) + 0.12f * oscTriangle (v.phaseB, 2.0f * dt);
+            break;
+        case kReese:
+        {
+            const float m = s.bassDetune * 0.012f + 1.0f;
+            const float x = 0.5f * (oscSaw (v.phaseA, dt * m) + oscSaw (v.phaseB, dt / m)) + 0.5f * oscSine (v.phaseC, dt / 2.0f);
+            v.filter.setup (s.bassCut * 1800.0f + 120.0f, 0.9f, sr);
+            out = v.filter.tick (x).lp;
+            break;
+        }
+        case kRubberWah:
+        {
+            // The pitch dips by up to 9 % as the note starts.
+            const float d = v.freq * (1.0f - 0.09f * p) / sr;
+            const float x = 0.7f * oscSaw (v.phaseA, d) + 0.4f * oscPulse (v.phaseB, d / 2.0f, 0.35f);
+            v.filter.setup (150.0f * std::exp2 (vel * s.bassWah * 4.0f + s.bassCut * 3.0f), s.bassWah * 4.0f + 2.5f, sr);
+            const auto o = v.filter.tick (x);
+            out = 0.6f * o.lp + 1.1f * o.bp;
+            break;
+        }
+        case kSlap:
+        {
+            // The pitch kicks up by up to 5 % as the note starts.
+            const float d = v.freq * (1.0f + 0.05f * p) / sr;
+            const float x = 0.6f * oscSaw (v.phaseA, d) + 0.3f * oscPulse (v.phaseB, d, 0.25f);
+            v.filter.setup (90.0f * std::exp2 (s.bassCut * 2.5f + vel * 5.0f), 1.2f, sr);
+            out = v.filter.tick (x).lp + 0.4f * oscSine (v.phaseC, d);
+            break;
+        }
+        case kFmBass:
+        {
+            const float mod = oscSine (v.phaseD, 2.0f * dt);
+            nudgePhase (v.phaseA, mod, (vel * 4.0f * s.bassWah + 1.0f) * 0.02f);
+            out = oscSine (v.phaseA, dt);
+            break;
+        }
+        default:
+            break;
+    }
+
+    float amp = 1.0f;
+    if (v.gateOpen)
+    {
+        v.ampHold = 1.0f;
+    }
+    else
+    {
+        v.ampHold *= std::exp (-1.0f / (sr * 0.06f)); // 60 ms release
+        amp = v.ampHold;
+    }
+    out *= amp;
+
+    if (s.bassDrive > 0.01f)
+        out = softClip ((s.bassDrive * 5.0f + 1.0f) * out) / (s.bassDrive + 1.0f);
+    return out;
 }
 
 } // namespace korvelle

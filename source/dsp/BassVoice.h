@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/AdEnvelope.h"
+#include "dsp/Svf.h"
 #include "engine/EngineSettings.h"
 
 #include <cstdint>
@@ -15,7 +16,8 @@ struct BassVoice
     float freq = 55.0f;
     float targetFreq = 55.0f;
     uint8_t gateOpen = 0;
-    float phaseA = 0.0f, phaseB = 0.0f, phaseC = 0.0f, phaseD = 0.0f;
+    float phaseA = 0.0f, phaseB = 0.0f, phaseC = 0.0f, phaseD = 0.0f; // main, second, sub, FM modulator
+    Svf filter {};
     AdEnvelope velEnv {};
     AdEnvelope pluckEnv {};
     float ampHold = 0.0f;

@@ -1,5 +1,9 @@
 #include "dsp/LeadPool.h"
 
+#include "dsp/OnePole.h"
+#include "dsp/Oscillators.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace korvelle
@@ -72,9 +76,172 @@ void releaseAllLead (LeadPool& pool) noexcept
             v.adsr.stage = 4;
 }
 
-float renderLead (LeadVoice&, const LeadSettings&) noexcept
+const float kVowelTable[5][3] = {
+    { 730.0f, 1090.0f, 2440.0f },
+    { 530.0f, 1840.0f, 2480.0f },
+    { 270.0f, 2290.0f, 3010.0f },
+    { 570.0f, 840.0f, 2410.0f },
+    { 300.0f, 870.0f, 2240.0f },
+};
+
+namespace
 {
-    return 0.0f; // the lead synthesis is not built yet: the voices are silent
+    constexpr float kTwoPi = 6.2831853071795864769f;
+
+    float nextAdsr (LeadAdsr& a) noexcept
+    {
+        switch (a.stage)
+        {
+            case 1:
+                a.level += 1.0f / std::max (1.0f, a.sampleRate * a.attack);
+                if (a.level >= 1.0f)
+                {
+                    a.level = 1.0f;
+                    a.stage = 2;
+                }
+                break;
+            case 2:
+                a.level += (1.0f - std::exp (-4.6f / std::max (1.0f, a.sampleRate * a.decay))) * (a.sustain - a.level);
+                if (std::abs (a.level - a.sustain) < 0.0001f)
+                    a.stage = 3;
+                break;
+            case 3:
+                a.level = a.sustain;
+                break;
+            case 4:
+                a.level *= std::exp (-4.6f / std::max (1.0f, a.sampleRate * a.release));
+                if (a.level < 0.00001f)
+                {
+                    a.level = 0.0f;
+                    a.stage = 0;
+                }
+                break;
+            default:
+                break;
+        }
+        return a.level;
+    }
+
+    float voxFormant (LeadVoice& v, float dt, float bright, float vowel) noexcept
+    {
+        // The vowel opens from further along during the first 120 ms.
+        const float lfo = std::sin (kTwoPi * 0.8f * v.time);
+        float pos = 0.18f * lfo + vowel + (v.time < 0.12f ? 2.0f * (0.12f - v.time) : 0.0f);
+        pos = std::clamp (pos, 0.0f, 0.999f) * 4.0f;
+        const int row = static_cast<int> (pos);
+        const int next = std::min (row + 1, 4);
+        const float frac = pos - static_cast<float> (row);
+        float f[3];
+        for (int i = 0; i < 3; ++i)
+            f[i] = kVowelTable[row][i] + (kVowelTable[next][i] - kVowelTable[row][i]) * frac;
+
+        const float n = v.noise.next() * 2.0f - 1.0f;
+        const float saw = oscSaw (v.phase[0], dt);
+        const float pulse = oscPulse (v.phase[1], dt, 0.15f);
+        const float source = 0.4f * pulse + 0.6f * saw + 0.04f * n;
+
+        v.formant1.setup (f[0], 9.0f, v.sampleRate);
+        v.formant2.setup (f[1], 11.0f, v.sampleRate);
+        v.formant3.setup (f[2], 13.0f, v.sampleRate);
+        const float b1 = v.formant1.tick (source).bp;
+        const float b2 = v.formant2.tick (source).bp;
+        const float b3 = v.formant3.tick (source).bp;
+        return 1.6f * ((bright * 0.6f + 0.4f) * b3 + 1.4f * b1 + b2);
+    }
+}
+
+float renderLead (LeadVoice& v, const LeadSettings& s) noexcept
+{
+    if (! v.active)
+        return 0.0f;
+
+    const float sr = v.sampleRate;
+    v.time += 1.0f / sr;
+    v.freq = glide (v.freq, v.targetFreq, 0.045f, sr);
+
+    const float vib = oscSine (v.vibPhase, 5.2f / sr);
+    const float fade = std::min (1.0f, v.time * 4.0f);
+    const float r = std::exp2 ((s.pitchBend * 2.0f + vib * s.leadVib * fade * 0.6f) / 12.0f);
+
+    const float level = nextAdsr (v.adsr);
+
+    const float dt = r * v.freq / sr;
+    const float B = s.leadBright;
+    const float D = s.leadDetune;
+    float out = 0.0f;
+    switch (s.leadMode)
+    {
+        case 0: // VELVET EP
+        {
+            const float m = v.modEnv.next();
+            const float mod = oscSine (v.phase[1], dt);
+            const float tine = oscSine (v.phase[2], 14.0f * dt);
+            nudgePhase (v.phase[0], dt * mod * (B * 2.5f + 0.8f) * (m + 0.3f), 0.5f);
+            const float body = oscSine (v.phase[0], dt);
+            const float tremolo = std::sin (kTwoPi * 4.5f * v.time);
+            out = (0.25f * s.leadVib * tremolo + 1.0f) * (0.8f * body + 0.15f * tine * m * B);
+            break;
+        }
+        case 1: // ANALOG HAZE
+        {
+            const float sub = oscSaw (v.phase[2], dt / 2.0f);
+            const float w = D * 0.01f + 1.0f;
+            const float x = 0.4f * (oscSaw (v.phase[1], dt / w) + oscSaw (v.phase[0], dt * w) + 0.5f * sub);
+            v.filter.setup (B * 4000.0f + 300.0f + 600.0f * std::sin (0.7f * v.time), 0.8f, sr);
+            out = v.filter.tick (x).lp;
+            break;
+        }
+        case 2: // VOX FORMANT
+            out = voxFormant (v, dt, B, s.leadVowel);
+            break;
+        case 3: // MUSIC BOX
+        {
+            const float m = v.modEnv.next();
+            const float mod = oscSine (v.phase[1], 3.5f * dt);
+            nudgePhase (v.phase[0], dt, 1.2f * mod * m);
+            const float upper = oscSine (v.phase[2], (D * 0.003f + 1.0f) * 4.0f * dt);
+            out = 0.2f * upper * m + 0.8f * oscSine (v.phase[0], dt);
+            break;
+        }
+        case 4: // BRAIN SQUARE
+        {
+            const float width = 0.35f * std::sin (kTwoPi * (s.leadVib * 6.0f + 0.5f) * v.time) + 0.5f;
+            const float x = 0.6f * oscPulse (v.phase[0], dt, width) + 0.25f * oscPulse (v.phase[1], (D * 0.004f + 1.0f) * 2.0f * dt, 0.5f);
+            v.filter.setup (B * 6000.0f + 400.0f, 1.4f, sr);
+            const float y = v.filter.tick (x).lp;
+            if (++v.quantCount >= 3)
+            {
+                v.quantCount = 0;
+                v.quantHeld = std::round (24.0f * y) / 24.0f;
+            }
+            out = y + 0.5f * (v.quantHeld - y);
+            break;
+        }
+        case 5: // RAVE STAB
+        {
+            const float w = D * 0.012f + 1.0f;
+            const float x = 0.3f * (oscSaw (v.phase[1], dt * w) + oscSaw (v.phase[0], dt) + oscSaw (v.phase[2], dt / w)
+                                    + 0.4f * oscSaw (v.phase[3], 2.0f * dt));
+            const float m = v.modEnv.next();
+            v.filter.setup (B * 5000.0f * (m + 0.3f) + 500.0f, 1.2f, sr);
+            out = v.filter.tick (x).lp;
+            break;
+        }
+        case 6: // GLASS BELL
+        {
+            const float m = v.modEnv.next();
+            const float mod = oscSine (v.phase[1], 3.5f * dt);
+            nudgePhase (v.phase[0], dt, mod * m * (B * 3.0f + 1.0f));
+            out = 0.8f * oscSine (v.phase[0], dt);
+            break;
+        }
+        default:
+            break;
+    }
+
+    if (v.adsr.stage == 0)
+        v.active = 0;
+    return out * level * v.velocity;
 }
 
 } // namespace korvelle

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/AdEnvelope.h"
+#include "dsp/Svf.h"
 #include "dsp/Xorshift32.h"
 #include "engine/EngineSettings.h"
 
@@ -30,7 +31,13 @@ struct LeadVoice
     float vibPhase = 0.0f;
     LeadAdsr adsr {};
     AdEnvelope modEnv {};
+    Svf filter {};   // low-pass of ANALOG HAZE, BRAIN SQUARE, RAVE STAB
+    Svf formant1 {}; // band-passes of VOX FORMANT
+    Svf formant2 {};
+    Svf formant3 {};
     Xorshift32 noise { 77 };
+    float quantHeld = 0.0f; // BRAIN SQUARE's held quantised sample
+    int32_t quantCount = 0;
 };
 
 struct LeadPool
@@ -46,6 +53,10 @@ void triggerLead (LeadPool& pool, float note, float velocity, const LeadSettings
 void releaseLead (LeadPool& pool, float note) noexcept;
 // Transport stop: every sounding voice goes into its release.
 void releaseAllLead (LeadPool& pool) noexcept;
+// One sample of one voice; an inactive voice returns 0 at once.
 float renderLead (LeadVoice& voice, const LeadSettings& settings) noexcept;
+
+// Formant frequencies (Hz) of the five vowels of VOX FORMANT.
+extern const float kVowelTable[5][3];
 
 } // namespace korvelle

@@ -193,7 +193,8 @@ TEST_F (AudioCallback, BassKeysLegatoKeepsTheGlide)
     bass.freq = 50.0f; // mid-glide
     noteOn (1, 43, 64);
     block();
-    EXPECT_EQ (50.0f, bass.freq) << "legato over a held gate keeps gliding";
+    EXPECT_GT (bass.freq, 50.0f);
+    EXPECT_LT (bass.freq, 0.9f * bass.targetFreq) << "legato over a held gate glides from where it was";
     noteOff (1, 40);
     noteOff (1, 43);
     block();
@@ -214,7 +215,9 @@ TEST_F (AudioCallback, AllNotesOffReleasesEveryHeldLeadKey)
         for (const auto& v : engine().lead.voices)
         {
             if (v.active)
+            {
                 EXPECT_EQ (4, v.adsr.stage) << controllerNumber;
+            }
         }
     }
 }
