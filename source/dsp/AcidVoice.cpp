@@ -42,23 +42,24 @@ float renderAcid (AcidVoice& v, const AcidSettings& s) noexcept
     const float sr = v.sampleRate;
 
     const float tau = v.sliding ? s.acidSlide * 0.12f + 0.02f : 0.0015f;
-    v.freq = glide (v.freq, v.targetFreq, tau, sr);
+    v.freq = glide (v.freq, v.targetFreq, tau, sr, v.glideMemo);
     const float dt = v.freq / sr;
 
     const float saw = 2.0f * v.phase - 1.0f - blepResidual (v.phase, dt);
     const float square = (v.phase < 0.5f ? 1.0f : -1.0f) + blepResidual (v.phase, dt)
-                         - blepResidual (std::fmod (v.phase + 0.5f, 1.0f), dt);
+                         - blepResidual (wrapUnit (v.phase + 0.5f), dt);
     advancePhase (v.phase, dt);
     const float w = std::clamp (s.acidWave, 0.0f, 1.0f);
     const float osc = saw + (0.8f * square - saw) * w;
 
     const float e = v.filterEnv.next();
-    float cutoff = 30.0f * std::exp2 (e * s.acidEnv * 5.5f + s.acidCut * 9.0f + v.accentAmount * v.accentCharge * e * 2.5f);
+    float cutoff = 30.0f * v.cutoffMemo (e * s.acidEnv * 5.5f + s.acidCut * 9.0f + v.accentAmount * v.accentCharge * e * 2.5f,
+                                         [] (float x) { return std::exp2 (x); });
     cutoff = cutoff < 25.0f ? 25.0f : std::min (cutoff, 0.42f * sr);
 
     // Four one-pole stages with the resonance fed back through a soft clip,
     // so even full resonance on a full accent stays bounded.
-    const float g = std::tan (3.14159265358979f * cutoff / sr);
+    const float g = v.tanMemo (3.14159265358979f * cutoff / sr, [] (float x) { return std::tan (x); });
     const float c = g / (1.0f + g);
     const float k = (v.accentAmount * 0.3f + 3.95f) * s.acidRes;
     float x = softClip ((osc - softClip (k * v.ladder[3])) * 1.2f);
@@ -69,7 +70,7 @@ float renderAcid (AcidVoice& v, const AcidSettings& s) noexcept
     }
     float y = (k * 0.35f + 1.0f) * v.ladder[3];
 
-    v.dcCoef = onePoleCoef (std::min (0.49f * sr, 40.0f), sr);
+    v.dcCoef = onePoleCoef (std::min (0.49f * sr, 40.0f), sr, v.dcMemo);
     v.dcState += (y - v.dcState) * v.dcCoef;
     y -= v.dcState;
 

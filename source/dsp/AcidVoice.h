@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/AdEnvelope.h"
+#include "dsp/Memo.h"
 #include "engine/EngineSettings.h"
 
 #include <cstdint>
@@ -26,6 +27,8 @@ struct AcidVoice
     float dcCoef = 0.0f;
     uint8_t sliding = 0;
     float ampHold = 0.0f;
+    // Coefficients reused while their inputs hold still.
+    Memo glideMemo {}, dcMemo {}, cutoffMemo {}, tanMemo {};
 };
 
 void triggerAcid (AcidVoice& voice, float note, bool accent, bool slide, const AcidSettings& settings) noexcept;

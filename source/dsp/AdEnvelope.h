@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Memo.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -16,6 +18,7 @@ struct AdEnvelope
     float attack = 0.001f;
     float decay = 0.2f;
     float sampleRate = 48000.0f;
+    Memo decayFactor {};
 
     void start (float newPeak, float attackSeconds, float decaySeconds, float rate) noexcept
     {
@@ -42,7 +45,7 @@ struct AdEnvelope
         if (stage == 2)
         {
             // -40 dB over the decay time; recomputed so decay may change mid-note.
-            level = level * std::exp (-1.0f / (sampleRate * decay / 4.6f));
+            level = level * decayFactor (-1.0f / (sampleRate * decay / 4.6f), [] (float a) { return std::exp (a); });
             if (level < 0.00001f)
             {
                 level = 0.0f;

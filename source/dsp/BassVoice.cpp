@@ -17,6 +17,8 @@ namespace
     constexpr int32_t kRubberWah = 2;
     constexpr int32_t kSlap = 3;
     constexpr int32_t kFmBass = 4;
+
+    float exp2Of (float x) noexcept { return std::exp2 (x); }
 }
 
 void triggerBass (BassVoice& v, float note, float velocity, bool legato, const BassSettings& s) noexcept
@@ -37,7 +39,7 @@ void triggerBass (BassVoice& v, float note, float velocity, bool legato, const B
 float renderBass (BassVoice& v, const BassSettings& s) noexcept
 {
     const float sr = v.sampleRate;
-    v.freq = glide (v.freq, v.targetFreq, s.bassGlide * 0.15f + 0.002f, sr);
+    v.freq = glide (v.freq, v.targetFreq, s.bassGlide * 0.15f + 0.002f, sr, v.glideMemo);
     const float p = v.pluckEnv.next();
     const float vel = v.velEnv.next();
     const float dt = v.freq / sr;
@@ -61,7 +63,7 @@ float renderBass (BassVoice& v, const BassSettings& s) noexcept
             // The pitch dips by up to 9 % as the note starts.
             const float d = v.freq * (1.0f - 0.09f * p) / sr;
             const float x = 0.7f * oscSaw (v.phaseA, d) + 0.4f * oscPulse (v.phaseB, d / 2.0f, 0.35f);
-            v.filter.setup (150.0f * std::exp2 (vel * s.bassWah * 4.0f + s.bassCut * 3.0f), s.bassWah * 4.0f + 2.5f, sr);
+            v.filter.setup (150.0f * v.cutoffMemo (vel * s.bassWah * 4.0f + s.bassCut * 3.0f, exp2Of), s.bassWah * 4.0f + 2.5f, sr);
             const auto o = v.filter.tick (x);
             out = 0.6f * o.lp + 1.1f * o.bp;
             break;
@@ -71,7 +73,7 @@ float renderBass (BassVoice& v, const BassSettings& s) noexcept
             // The pitch kicks up by up to 5 % as the note starts.
             const float d = v.freq * (1.0f + 0.05f * p) / sr;
             const float x = 0.6f * oscSaw (v.phaseA, d) + 0.3f * oscPulse (v.phaseB, d, 0.25f);
-            v.filter.setup (90.0f * std::exp2 (s.bassCut * 2.5f + vel * 5.0f), 1.2f, sr);
+            v.filter.setup (90.0f * v.cutoffMemo (s.bassCut * 2.5f + vel * 5.0f, exp2Of), 1.2f, sr);
             out = v.filter.tick (x).lp + 0.4f * oscSine (v.phaseC, d);
             break;
         }
@@ -93,7 +95,7 @@ float renderBass (BassVoice& v, const BassSettings& s) noexcept
     }
     else
     {
-        v.ampHold *= std::exp (-1.0f / (sr * 0.06f)); // 60 ms release
+        v.ampHold *= v.releaseMemo (-1.0f / (sr * 0.06f), expOf); // 60 ms release
         amp = v.ampHold;
     }
     out *= amp;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/AdEnvelope.h"
+#include "dsp/Memo.h"
 #include "dsp/Svf.h"
 #include "engine/EngineSettings.h"
 
@@ -21,6 +22,8 @@ struct BassVoice
     AdEnvelope velEnv {};
     AdEnvelope pluckEnv {};
     float ampHold = 0.0f;
+    // Coefficients reused while their inputs hold still.
+    Memo glideMemo {}, releaseMemo {}, cutoffMemo {};
 };
 
 void triggerBass (BassVoice& voice, float note, float velocity, bool legato, const BassSettings& settings) noexcept;

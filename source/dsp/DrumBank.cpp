@@ -4,6 +4,8 @@
 #include "dsp/Oscillators.h"
 #include "dsp/SoftClip.h"
 
+#include "dsp/ExactRound.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -170,7 +172,7 @@ float renderDrumBus (DrumBank& bank, const EngineSettings& settings) noexcept
             {
                 v.crushCount = 0;
                 const float q = std::pow (2.0f, 12.0f - 9.0f * amount);
-                v.crushHeld = std::round (out * q) / q;
+                v.crushHeld = roundHalfAway (out * q) / q;
             }
             out = v.crushHeld;
         }

@@ -3,6 +3,8 @@
 #include "dsp/OnePole.h"
 #include "dsp/Oscillators.h"
 
+#include "dsp/ExactRound.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -101,7 +103,7 @@ namespace
                 }
                 break;
             case 2:
-                a.level += (1.0f - std::exp (-4.6f / std::max (1.0f, a.sampleRate * a.decay))) * (a.sustain - a.level);
+                a.level += (1.0f - a.decayMemo (-4.6f / std::max (1.0f, a.sampleRate * a.decay), expOf)) * (a.sustain - a.level);
                 if (std::abs (a.level - a.sustain) < 0.0001f)
                     a.stage = 3;
                 break;
@@ -109,7 +111,7 @@ namespace
                 a.level = a.sustain;
                 break;
             case 4:
-                a.level *= std::exp (-4.6f / std::max (1.0f, a.sampleRate * a.release));
+                a.level *= a.releaseMemo (-4.6f / std::max (1.0f, a.sampleRate * a.release), expOf);
                 if (a.level < 0.00001f)
                 {
                     a.level = 0.0f;
@@ -122,7 +124,21 @@ namespace
         return a.level;
     }
 
-    float voxFormant (LeadVoice& v, float dt, float bright, float vowel) noexcept
+    void setupFormant (Svf& filter, Svf* shared, float frequency, float q, float sampleRate) noexcept
+    {
+        if (shared == nullptr)
+        {
+            filter.setup (frequency, q, sampleRate);
+            return;
+        }
+        if (! filter.adoptSetup (*shared, frequency, q, sampleRate))
+        {
+            filter.setup (frequency, q, sampleRate);
+            *shared = filter;
+        }
+    }
+
+    float voxFormant (LeadVoice& v, float dt, float bright, float vowel, FormantCache* cache) noexcept
     {
         // The vowel opens from further along during the first 120 ms.
         const float lfo = std::sin (kTwoPi * 0.8f * v.time);
@@ -140,9 +156,9 @@ namespace
         const float pulse = oscPulse (v.phase[1], dt, 0.15f);
         const float source = 0.4f * pulse + 0.6f * saw + 0.04f * n;
 
-        v.formant1.setup (f[0], 9.0f, v.sampleRate);
-        v.formant2.setup (f[1], 11.0f, v.sampleRate);
-        v.formant3.setup (f[2], 13.0f, v.sampleRate);
+        setupFormant (v.formant1, cache ? &cache->formants[0] : nullptr, f[0], 9.0f, v.sampleRate);
+        setupFormant (v.formant2, cache ? &cache->formants[1] : nullptr, f[1], 11.0f, v.sampleRate);
+        setupFormant (v.formant3, cache ? &cache->formants[2] : nullptr, f[2], 13.0f, v.sampleRate);
         const float b1 = v.formant1.tick (source).bp;
         const float b2 = v.formant2.tick (source).bp;
         const float b3 = v.formant3.tick (source).bp;
@@ -150,18 +166,18 @@ namespace
     }
 }
 
-float renderLead (LeadVoice& v, const LeadSettings& s) noexcept
+float renderLead (LeadVoice& v, const LeadSettings& s, FormantCache* shared) noexcept
 {
     if (! v.active)
         return 0.0f;
 
     const float sr = v.sampleRate;
     v.time += 1.0f / sr;
-    v.freq = glide (v.freq, v.targetFreq, 0.045f, sr);
+    v.freq = glide (v.freq, v.targetFreq, 0.045f, sr, v.glideMemo);
 
     const float vib = oscSine (v.vibPhase, 5.2f / sr);
     const float fade = std::min (1.0f, v.time * 4.0f);
-    const float r = std::exp2 ((s.pitchBend * 2.0f + vib * s.leadVib * fade * 0.6f) / 12.0f);
+    const float r = v.pitchMemo ((s.pitchBend * 2.0f + vib * s.leadVib * fade * 0.6f) / 12.0f, [] (float x) { return std::exp2 (x); });
 
     const float level = nextAdsr (v.adsr);
 
@@ -192,7 +208,7 @@ float renderLead (LeadVoice& v, const LeadSettings& s) noexcept
             break;
         }
         case 2: // VOX FORMANT
-            out = voxFormant (v, dt, B, s.leadVowel);
+            out = voxFormant (v, dt, B, s.leadVowel, shared);
             break;
         case 3: // MUSIC BOX
         {
@@ -212,7 +228,7 @@ float renderLead (LeadVoice& v, const LeadSettings& s) noexcept
             if (++v.quantCount >= 3)
             {
                 v.quantCount = 0;
-                v.quantHeld = std::round (24.0f * y) / 24.0f;
+                v.quantHeld = roundHalfAway (24.0f * y) / 24.0f;
             }
             out = y + 0.5f * (v.quantHeld - y);
             break;

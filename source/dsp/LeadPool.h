@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/AdEnvelope.h"
+#include "dsp/Memo.h"
 #include "dsp/Svf.h"
 #include "dsp/Xorshift32.h"
 #include "engine/EngineSettings.h"
@@ -16,6 +17,7 @@ struct LeadAdsr
     float sampleRate = 48000.0f;
     float level = 0.0f;
     int32_t stage = 0; // 0 idle, 1 attack, 2 decay, 3 sustain, 4 release
+    Memo decayMemo {}, releaseMemo {};
 };
 
 struct LeadVoice
@@ -38,6 +40,14 @@ struct LeadVoice
     Xorshift32 noise { 77 };
     float quantHeld = 0.0f; // BRAIN SQUARE's held quantised sample
     int32_t quantCount = 0;
+    Memo glideMemo {}, pitchMemo {};
+};
+
+// The last VOX FORMANT filter set-ups of any voice. Notes of a chord start on
+// the same sample, so their formants move in step and can share one set-up.
+struct FormantCache
+{
+    Svf formants[3] {};
 };
 
 struct LeadPool
@@ -46,6 +56,7 @@ struct LeadPool
     LeadVoice voices[kVoices] {};
     float sampleRate = 48000.0f;
     int32_t stealIndex = 0;
+    FormantCache formantCache {};
 };
 
 void triggerLead (LeadPool& pool, float note, float velocity, const LeadSettings& settings) noexcept;
@@ -54,7 +65,7 @@ void releaseLead (LeadPool& pool, float note) noexcept;
 // Transport stop: every sounding voice goes into its release.
 void releaseAllLead (LeadPool& pool) noexcept;
 // One sample of one voice; an inactive voice returns 0 at once.
-float renderLead (LeadVoice& voice, const LeadSettings& settings) noexcept;
+float renderLead (LeadVoice& voice, const LeadSettings& settings, FormantCache* shared = nullptr) noexcept;
 
 // Formant frequencies (Hz) of the five vowels of VOX FORMANT.
 extern const float kVowelTable[5][3];

@@ -3,6 +3,8 @@
 #include "dsp/SoftClip.h"
 #include "engine/EngineSettings.h"
 
+#include "dsp/ExactRound.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -19,7 +21,7 @@ void MasterSection::process (float& L, float& R, float djValue, const EngineSett
 {
     if (std::abs (djValue) > 0.02f)
     {
-        const float f = std::pow (2.0f, 9.0f * djValue);
+        const float f = djPowMemo (9.0f * djValue, [] (float x) { return std::pow (2.0f, x); });
         if (djValue < 0.0f)
         {
             djL.setup (20000.0f * f, std::abs (djValue) + 0.9f, djSampleRate);
@@ -51,9 +53,9 @@ void MasterSection::process (float& L, float& R, float djValue, const EngineSett
 
     if (s.crushBits > 0.01f)
     {
-        const float q = std::pow (2.0f, 14.0f - 11.0f * s.crushBits);
-        L = std::round (L * q) / q;
-        R = std::round (R * q) / q;
+        const float q = crushPowMemo (14.0f - 11.0f * s.crushBits, [] (float x) { return std::pow (2.0f, x); });
+        L = roundHalfAway (L * q) / q;
+        R = roundHalfAway (R * q) / q;
     }
 
     const float p = 4.0f * s.drive + 1.0f;

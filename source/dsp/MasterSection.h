@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/Memo.h"
 #include "dsp/Svf.h"
 
 #include <cstdint>
@@ -18,6 +19,7 @@ struct MasterSection
     float heldL = 0.0f, heldR = 0.0f;
     int32_t crushCount = 0;
     float limiterGain = 1.0f;
+    Memo djPowMemo {}, crushPowMemo {};
 
     void prepare (float rate) noexcept;
     // djValue is the filter parameter, possibly pushed up by the BUILD riser.

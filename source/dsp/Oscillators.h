@@ -8,6 +8,14 @@ namespace korvelle
 // Phase-accumulator oscillators. Each reads the phase as it was on entry and
 // then advances it with a single wrap, so increments must lie within (-1, 1).
 
+// fmod (x, 1) for x in [0, 2), exactly: x - 1 is exact there.
+inline float wrapUnit (float x) noexcept
+{
+    if (x >= 0.0f && x < 2.0f)
+        return x >= 1.0f ? x - 1.0f : x;
+    return std::fmod (x, 1.0f);
+}
+
 inline void advancePhase (float& phase, float increment) noexcept
 {
     phase += increment;
@@ -57,7 +65,7 @@ inline float oscSaw (float& phase, float increment) noexcept
 inline float oscPulse (float& phase, float increment, float width) noexcept
 {
     const float out = (phase < width ? 1.0f : -1.0f) + blepResidual (phase, increment)
-                      - blepResidual (std::fmod (phase + 1.0f - width, 1.0f), increment);
+                      - blepResidual (wrapUnit (phase + 1.0f - width), increment);
     advancePhase (phase, increment);
     return out;
 }

@@ -75,8 +75,8 @@ void TapeEcho::process (float send, float tempo, const EngineSettings& s, float&
     }
     const float norm = n == 1 ? 1.0f : (n == 2 ? 0.7071f : 0.577f);
 
-    lpCoefA = lpCoefB = onePoleCoef (3500.0f - 1800.0f * s.echoWow, sampleRate);
-    hpCoefA = hpCoefB = onePoleCoef (tape ? 140.0f : 40.0f, sampleRate);
+    lpCoefA = lpCoefB = onePoleCoef (3500.0f - 1800.0f * s.echoWow, sampleRate, lpMemo);
+    hpCoefA = hpCoefB = onePoleCoef (tape ? 140.0f : 40.0f, sampleRate, hpMemo);
     const float inv = 1.0f / static_cast<float> (n);
     lpA += (sumA * inv - lpA) * lpCoefA;
     hpA += (lpA - hpA) * hpCoefA;

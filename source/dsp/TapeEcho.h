@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Memo.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +21,7 @@ struct TapeEcho
     float wowPhase = 0.0f, flutterPhase = 0.0f;
     float lpA = 0.0f, lpCoefA = 0.0f, lpB = 0.0f, lpCoefB = 0.0f;
     float hpA = 0.0f, hpCoefA = 0.0f, hpB = 0.0f, hpCoefB = 0.0f;
+    Memo lpMemo {}, hpMemo {};
 
     // Sizes and clears the tapes (message thread, before rendering).
     void prepare (float rate);

@@ -2,6 +2,8 @@
 // sends and returns, the pad effects and the master section, in a fixed order.
 #include "engine/Engine.h"
 
+#include "dsp/DenormalGuard.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,6 +12,7 @@ namespace korvelle
 
 void Engine::render (float* left, float* right, int numSamples, bool hostPlaying, double hostPosition, double hostTempo) noexcept
 {
+    const DenormalGuard noDenormals;
     drainCommands();
 
     // Block start: tempo, transport snapshot, position.
@@ -33,7 +36,7 @@ void Engine::render (float* left, float* right, int numSamples, bool hostPlaying
         const float B = renderBass (bass, s.bass) * s.bass.bassTrim * s.bassVol;
         float leadSum = 0.0f;
         for (auto& voice : lead.voices)
-            leadSum += renderLead (voice, s.lead);
+            leadSum += renderLead (voice, s.lead, &lead.formantCache);
         const float L = leadSum * 0.32f * s.lead.leadTrim * s.leadVol;
 
         const float echoSend = D * s.drumEcho + A * s.acidEcho + B * s.bassEcho + L * s.leadEcho;
