@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace korvelle;
 using korvelle::testing::ProcessorFixture;
 
@@ -151,6 +153,28 @@ TEST_F (AudioCallback, DrumKeysPlayTheirVoiceAtTheKeyVelocity)
     for (int i = 0; i < kBlock; ++i)
         peak = std::max (peak, std::abs (buffer.getSample (0, i)));
     EXPECT_GT (peak, 0.01f) << "the hit is audible";
+}
+
+TEST_F (AudioCallback, EveryKeyTargetSounds)
+{
+    setParam ("scaleLock", 0.0f);
+    for (int target = 0; target < 4; ++target)
+    {
+        setParam ("playTarget", (float) target);
+        for (int i = 0; i < 40; ++i)
+            block(); // let the previous target's note die away
+        noteOn (1, target == 0 ? 38 : 57, 110);
+        double energy = 0.0;
+        for (int b = 0; b < 8; ++b)
+        {
+            block();
+            for (int i = 0; i < kBlock; ++i)
+                energy += (double) buffer.getSample (0, i) * buffer.getSample (0, i);
+        }
+        EXPECT_GT (std::sqrt (energy / (8.0 * kBlock)), 0.01) << "target " << target;
+        noteOff (1, target == 0 ? 38 : 57);
+        block();
+    }
 }
 
 TEST_F (AudioCallback, AcidKeysAccentAndLegato)
