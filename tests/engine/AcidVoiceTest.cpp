@@ -12,7 +12,7 @@ using namespace korvelle::testing;
 
 namespace
 {
-    constexpr float kRate = 48000.0f;
+    constexpr float kRate = kTestRate;
 
     AcidVoice makeVoice (float rate = kRate)
     {
@@ -23,13 +23,8 @@ namespace
 
     std::vector<float> render (AcidVoice& v, const AcidSettings& s, int n)
     {
-        std::vector<float> out ((size_t) n);
-        for (auto& x : out)
-            x = renderAcid (v, s);
-        return out;
+        return collect (n, [&] { return renderAcid (v, s); });
     }
-
-    float noteHz (float note) { return 440.0f * std::pow (2.0f, (note - 69.0f) / 12.0f); }
 }
 
 TEST (AcidVoice, SlideOverAClosedGateIsAFreshNote)

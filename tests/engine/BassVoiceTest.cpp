@@ -12,17 +12,12 @@ using namespace korvelle::testing;
 
 namespace
 {
-    constexpr float kRate = 48000.0f;
+    constexpr float kRate = kTestRate;
 
     std::vector<float> render (BassVoice& v, const BassSettings& s, int n)
     {
-        std::vector<float> out ((size_t) n);
-        for (auto& x : out)
-            x = renderBass (v, s);
-        return out;
+        return collect (n, [&] { return renderBass (v, s); });
     }
-
-    float noteHz (float note) { return 440.0f * std::pow (2.0f, (note - 69.0f) / 12.0f); }
 
     // A held note of a mode, after its attack, rendered for `seconds`.
     std::vector<float> heldNote (int mode, float note, float seconds, BassSettings s = {})

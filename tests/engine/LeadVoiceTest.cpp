@@ -12,15 +12,16 @@ using namespace korvelle::testing;
 
 namespace
 {
-    constexpr float kRate = 48000.0f;
+    constexpr float kRate = kTestRate;
 
     std::vector<float> render (LeadPool& pool, const LeadSettings& s, int n)
     {
-        std::vector<float> out ((size_t) n);
-        for (auto& x : out)
+        return collect (n, [&] {
+            float sum = 0.0f;
             for (auto& v : pool.voices)
-                x += renderLead (v, s, &pool.formantCache);
-        return out;
+                sum += renderLead (v, s, &pool.formantCache);
+            return sum;
+        });
     }
 
     int activeVoices (const LeadPool& pool)

@@ -6,6 +6,24 @@
 namespace korvelle::testing
 {
 
+constexpr float kTestRate = 48000.0f;
+
+// n samples from a per-sample source.
+template <typename NextSample>
+std::vector<float> collect (int n, NextSample next)
+{
+    std::vector<float> out ((size_t) n);
+    for (auto& x : out)
+        x = next();
+    return out;
+}
+
+// Frequency of a MIDI note (A4 = 440 Hz).
+inline float noteHz (float note)
+{
+    return 440.0f * std::pow (2.0f, (note - 69.0f) / 12.0f);
+}
+
 // Magnitude of one frequency in a Hann-windowed signal (normalised so a
 // full-scale sine at that frequency reads about 0.5).
 inline double magnitudeAt (const std::vector<float>& x, double frequency, double sampleRate)
