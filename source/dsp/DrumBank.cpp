@@ -171,7 +171,7 @@ float renderDrumBus (DrumBank& bank, const EngineSettings& settings) noexcept
             if (v.crushCount >= 1 + static_cast<int32_t> (24.0f * amount * amount))
             {
                 v.crushCount = 0;
-                const float q = std::pow (2.0f, 12.0f - 9.0f * amount);
+                const float q = bank.crushStep (12.0f - 9.0f * amount, [] (float x) { return std::pow (2.0f, x); });
                 v.crushHeld = roundHalfAway (out * q) / q;
             }
             out = v.crushHeld;

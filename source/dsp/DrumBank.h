@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/AdEnvelope.h"
+#include "dsp/Memo.h"
 #include "dsp/Svf.h"
 #include "dsp/Xorshift32.h"
 #include "engine/EngineSettings.h"
@@ -38,6 +39,7 @@ struct DrumBank
 {
     DrumVoice voices[8] {};
     float sampleRate = 48000.0f;
+    Memo crushStep {}; // the crusher's quantisation step, shared by every voice
 };
 
 void triggerDrum (DrumBank& bank, int type, float velocity, const EngineSettings& settings, float detune) noexcept;
