@@ -126,6 +126,14 @@ void KorvelleProcessor::setParameterById (const char* id, float value)
         p->setValueNotifyingHost (p->convertTo0to1 (value));
 }
 
+void KorvelleProcessor::timerCallback()
+{
+    const int program = pendingProgram.exchange (-1);
+    if (program >= 0)
+        applyFactoryPreset (program);
+    pushEngineRequests();
+}
+
 void KorvelleProcessor::pushEngineRequests()
 {
     const auto styles = unpackStyleSounds (engine.styleSoundPending.exchange (0));

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 #include <vector>
 
 namespace korvelle
@@ -35,11 +36,17 @@ public:
     using juce::AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
-    int getNumPrograms() override { return 1; }
+    // The programs are the factory presets.
+    int getNumPrograms() override;
     int getCurrentProgram() override { return currentProgram; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
+
+    // Resets the parameters (but master and key), sets the preset's styles,
+    // posts its seeded Summon and sets its own values 120 ms later, when the
+    // Summon's style sounds have normally arrived. Message thread.
+    void applyFactoryPreset (int index);
 
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
@@ -56,7 +63,7 @@ public:
     void pushEngineRequests();
 
 private:
-    void timerCallback() override { pushEngineRequests(); }
+    void timerCallback() override;
     void storeParameters() noexcept;
     void applyNewSound (int32_t code);
 
@@ -64,6 +71,11 @@ private:
     Engine engine;
     std::atomic<double> hostTempo { 0.0 };
     int currentProgram = 0;
+    // A program change that arrived off the message thread, for the timer; -1 none.
+    std::atomic<int> pendingProgram { -1 };
+    // Pending preset calls hold only a weak link to this, so a call that fires
+    // after the processor is gone does nothing.
+    std::shared_ptr<bool> lifetime = std::make_shared<bool> (true);
     std::array<std::atomic<float>*, kNumParams> paramValues {};
     float modWheel = 0.0f;
     std::vector<float> monoScratch;

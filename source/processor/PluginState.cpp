@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace korvelle
 {
@@ -16,15 +17,47 @@ namespace
     constexpr size_t kScenesBytes = sizeof (Pattern) * kNumScenes;
     constexpr int kLastPreset = 42;
 
-    // Decodes the framework's "count.base64" text only when it declares
-    // exactly the expected byte count; a foreign count could otherwise make
-    // the decoder reserve any amount of memory.
-    bool decodeExact (const juce::String& text, size_t expected, juce::MemoryBlock& out)
+    // The framework's memory-block text: the byte count, a dot, then exactly
+    // ceil(count * 8 / 6) characters of its 64-letter alphabet.
+    bool isMemoryBlockText (const juce::String& text, size_t expected)
     {
+        static const juce::String alphabet (".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+");
         const int dot = text.indexOfChar ('.');
         if (dot <= 0 || text.substring (0, dot) != juce::String ((juce::int64) expected))
             return false;
-        return out.fromBase64Encoding (text) && out.getSize() == expected;
+        const auto data = text.substring (dot + 1);
+        return (size_t) data.length() == (expected * 8 + 5) / 6 && data.containsOnly (alphabet);
+    }
+
+    // Decodes only text that declares exactly the expected byte count and is
+    // well formed. The framework's decoder would otherwise reserve whatever a
+    // foreign count claims, and would skip unknown characters and return a
+    // zero-filled pattern in place of the user's.
+    bool decodeExact (const juce::String& text, size_t expected, juce::MemoryBlock& out)
+    {
+        return isMemoryBlockText (text, expected) && out.fromBase64Encoding (text) && out.getSize() == expected;
+    }
+
+    // The parameter tree keeps its children sorted by id; the saved block
+    // lists them in the host's parameter order.
+    void orderParametersAsListed (juce::XmlElement& xml)
+    {
+        std::vector<juce::XmlElement*> ordered;
+        for (const auto& def : kParamDefs)
+            if (auto* child = xml.getChildByAttribute ("id", def.id))
+                ordered.push_back (child);
+        for (auto* child : ordered)
+            xml.removeChildElement (child, false);
+        std::vector<juce::XmlElement*> rest;
+        while (auto* child = xml.getFirstChildElement())
+        {
+            xml.removeChildElement (child, false);
+            rest.push_back (child);
+        }
+        for (auto* child : ordered)
+            xml.addChildElement (child);
+        for (auto* child : rest)
+            xml.addChildElement (child);
     }
 }
 
@@ -33,6 +66,7 @@ void KorvelleProcessor::getStateInformation (juce::MemoryBlock& destination)
     std::unique_ptr<juce::XmlElement> xml (parameters.copyState().createXml());
     if (xml == nullptr)
         return;
+    orderParametersAsListed (*xml);
 
     juce::MemoryBlock pattern (kPatternBytes), scenes (kScenesBytes);
     juce::String used;

@@ -3,10 +3,21 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+
 #include <memory>
 
 namespace
 {
+    juce::String fromString128 (const Steinberg::Vst::String128 text)
+    {
+        juce::String out;
+        for (int i = 0; i < 128 && text[i] != 0; ++i)
+            out += (juce::juce_wchar) text[i];
+        return out;
+    }
+
     struct Vst3Host : ::testing::Test
     {
         juce::AudioPluginFormatManager formats;
@@ -117,4 +128,113 @@ TEST_F (Vst3Host, StateRoundTripsThroughASecondInstance)
     second->setStateInformation (state.getData(), (int) state.getSize());
     for (int i = 0; i < 64; ++i)
         EXPECT_NEAR (first->getParameters()[i]->getValue(), second->getParameters()[i]->getValue(), 1e-6f) << i;
+}
+
+TEST_F (Vst3Host, FactoryPresetsAreThePrograms)
+{
+    auto plugin = load();
+    ASSERT_NE (nullptr, plugin);
+    ASSERT_EQ (43, plugin->getNumPrograms());
+    EXPECT_EQ (juce::String ("ACID / Ladder Squelch 303"), plugin->getProgramName (0));
+    EXPECT_EQ (juce::String ("WARPED FUNK / Rubber Lips Funk"), plugin->getProgramName (6));
+    EXPECT_EQ (juce::String ("JUNGLE / DNB / Dark Amen Rollers"), plugin->getProgramName (27));
+    EXPECT_EQ (juce::String ("FUNK / Spectral Step"), plugin->getProgramName (42));
+
+    bool programParameter = false;
+    for (auto* p : plugin->getParameters())
+        programParameter = programParameter || p->getName (100) == "Program";
+    EXPECT_TRUE (programParameter) << "hosts switch presets through the wrapper's program parameter";
+
+    struct ComponentOf : juce::ExtensionsVisitor
+    {
+        Steinberg::Vst::IComponent* component = nullptr;
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+    } visitor;
+    plugin->getExtensions (visitor);
+    auto* component = visitor.component;
+    ASSERT_NE (nullptr, component);
+    Steinberg::Vst::IUnitInfo* units = nullptr;
+    ASSERT_EQ (Steinberg::kResultOk, component->queryInterface (Steinberg::Vst::IUnitInfo::iid, (void**) &units));
+    ASSERT_GE (units->getProgramListCount(), 1);
+    Steinberg::Vst::ProgramListInfo list {};
+    ASSERT_EQ (Steinberg::kResultOk, units->getProgramListInfo (0, list));
+    EXPECT_EQ (43, list.programCount);
+    EXPECT_EQ (juce::String ("Factory Presets"), fromString128 (list.name));
+    units->release();
+}
+
+namespace
+{
+    // Everything the host would save: parameters, pattern, scenes, preset.
+    juce::MemoryBlock stateOf (juce::AudioPluginInstance& plugin)
+    {
+        juce::MemoryBlock state;
+        plugin.getStateInformation (state);
+        return state;
+    }
+
+    void runBlocks (juce::AudioPluginInstance& plugin, int blocks)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        for (int b = 0; b < blocks; ++b)
+        {
+            juce::MidiBuffer midi;
+            plugin.processBlock (buffer, midi);
+        }
+    }
+
+    void waitMessages (int ms)
+    {
+        const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+        while (juce::Time::getMillisecondCounter() < until)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+}
+
+TEST_F (Vst3Host, ProgramChangeWritesThePresetsPattern)
+{
+    // Two fresh instances switched to the same program end in the same state,
+    // pattern included, and not in the state they started from.
+    juce::MemoryBlock states[2];
+    for (auto& state : states)
+    {
+        auto plugin = load();
+        ASSERT_NE (nullptr, plugin);
+        plugin->prepareToPlay (48000.0, 512);
+        runBlocks (*plugin, 2);
+        waitMessages (100);
+        const auto before = stateOf (*plugin);
+        plugin->setCurrentProgram (24); // "Machine Gun Snares": styles 1 and 4, kit 3
+        runBlocks (*plugin, 2);
+        waitMessages (200);
+        EXPECT_EQ (24, plugin->getCurrentProgram());
+        EXPECT_NEAR (0.75f, plugin->getParameters()[16]->getValue(), 1e-4f) << "its kit reached the host's parameter";
+        EXPECT_NEAR (1.0f / 14.0f, plugin->getParameters()[48]->getValue(), 1e-4f) << "style A";
+        state = stateOf (*plugin);
+        EXPECT_NE (before, state);
+        plugin->releaseResources();
+    }
+    EXPECT_EQ (states[0], states[1]) << "a preset is a recipe: the same pattern every time";
+}
+
+TEST_F (Vst3Host, RestoredInstanceSavesTheSameState)
+{
+    auto first = load();
+    ASSERT_NE (nullptr, first);
+    first->prepareToPlay (48000.0, 512);
+    first->setCurrentProgram (9);
+    runBlocks (*first, 2);
+    waitMessages (200);
+    juce::MemoryBlock state;
+    first->getStateInformation (state);
+
+    auto second = load();
+    ASSERT_NE (nullptr, second);
+    second->prepareToPlay (44100.0, 256);
+    second->setStateInformation (state.getData(), (int) state.getSize());
+    waitMessages (100);
+    juce::MemoryBlock again;
+    second->getStateInformation (again);
+    EXPECT_EQ (state, again);
+    EXPECT_EQ (9, second->getCurrentProgram());
 }
