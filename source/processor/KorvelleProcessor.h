@@ -59,6 +59,24 @@ public:
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
     double getHostTempo() const noexcept { return hostTempo.load(); }
 
+    // ---- the pattern as files (message thread) -----------------------------
+    // "Korvelle" in the user's temporary folder, created when missing.
+    static juce::File exportFolder();
+    // KORVELLE_<style>_<tempo>bpm_<HHMMSS> for the current pattern and style A.
+    juce::String exportFileBase();
+    // Write into the export folder and return the planned file, written or not.
+    juce::File exportMidiFile();
+    juce::File renderWavLoop();
+    // Loads a MIDI file's notes into the track they suit; false when the file
+    // could not be read or held no notes (then nothing changes).
+    bool importMidiFile (const juce::File& file);
+
+    // The same exports into any file; true only when the file was written.
+    bool writeMidiFile (const juce::File& file);
+    bool writeWavLoop (const juce::File& file);
+    // The loop the WAV holds: 48 kHz stereo, one pass of the pattern.
+    juce::AudioBuffer<float> renderLoopBuffer();
+
     // The message-thread work of the 33 ms timer; public so tests can run it.
     void pushEngineRequests();
 
@@ -66,6 +84,8 @@ private:
     void timerCallback() override;
     void storeParameters() noexcept;
     void applyNewSound (int32_t code);
+    // The pattern and settings as one consistent copy, taken under the callback lock.
+    void copyLiveState (Pattern& pattern, EngineSettings& settings);
 
     juce::AudioProcessorValueTreeState parameters;
     Engine engine;

@@ -1,0 +1,140 @@
+// The pattern leaving as a MIDI file or a seamless WAV loop, and a MIDI file
+// coming back into one track.
+#include "engine/LoopRender.h"
+#include "generate/StyleDef.h"
+#include "processor/KorvelleProcessor.h"
+#include "processor/MidiExport.h"
+#include "processor/MidiImport.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+
+namespace korvelle
+{
+
+namespace
+{
+    // Opens a fresh file for writing, replacing any old one of that name.
+    std::unique_ptr<juce::FileOutputStream> replaceFile (const juce::File& file, size_t bufferSize)
+    {
+        file.getParentDirectory().createDirectory();
+        if (file.exists() && ! file.deleteFile())
+            return nullptr;
+        auto stream = std::make_unique<juce::FileOutputStream> (file, bufferSize);
+        if (! stream->openedOk())
+            return nullptr;
+        return stream;
+    }
+}
+
+void KorvelleProcessor::copyLiveState (Pattern& pattern, EngineSettings& settings)
+{
+    const juce::ScopedLock lock (getCallbackLock());
+    pattern = engine.pattern;
+    settings = engine.settings;
+}
+
+juce::File KorvelleProcessor::exportFolder()
+{
+    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Korvelle");
+    folder.createDirectory();
+    return folder;
+}
+
+juce::String KorvelleProcessor::exportFileBase()
+{
+    Pattern pattern;
+    EngineSettings settings;
+    copyLiveState (pattern, settings);
+    const float tempo = std::isfinite (pattern.tempo) ? pattern.tempo : 0.0f;
+    return "KORVELLE_" + juce::String (styleAt (settings.styleA).shortName) + "_"
+           + juce::String ((juce::int64) tempo) + "bpm_" + juce::Time::getCurrentTime().formatted ("%H%M%S");
+}
+
+bool KorvelleProcessor::writeMidiFile (const juce::File& file)
+{
+    Pattern pattern;
+    EngineSettings settings;
+    copyLiveState (pattern, settings);
+    const auto midi = patternToMidiFile (pattern);
+
+    auto stream = replaceFile (file, 16 * 1024);
+    if (stream == nullptr)
+        return false;
+    bool written = midi.writeTo (*stream, 1);
+    stream->flush();
+    written = written && stream->getStatus().wasOk();
+    stream.reset();
+    if (! written)
+        file.deleteFile(); // no half file left to be taken for a result
+    return written;
+}
+
+juce::AudioBuffer<float> KorvelleProcessor::renderLoopBuffer()
+{
+    Pattern pattern;
+    EngineSettings settings;
+    copyLiveState (pattern, settings);
+    std::vector<float> left, right;
+    renderSeamlessLoop (pattern, settings, getHostTempo(), left, right);
+
+    juce::AudioBuffer<float> buffer (2, (int) left.size());
+    buffer.copyFrom (0, 0, left.data(), (int) left.size());
+    buffer.copyFrom (1, 0, right.data(), (int) right.size());
+    return buffer;
+}
+
+bool KorvelleProcessor::writeWavLoop (const juce::File& file)
+{
+    const auto buffer = renderLoopBuffer();
+    auto stream = replaceFile (file, 32 * 1024);
+    if (stream == nullptr)
+        return false;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), kLoopSampleRate, 2, 24, {}, 0));
+    if (writer == nullptr)
+        return false;
+    stream.release(); // the writer owns the stream now
+    bool written = writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    writer.reset(); // finishes the header and closes the file
+    written = written && file.getSize() > 44;
+    if (! written)
+        file.deleteFile(); // no half file left to be taken for a result
+    return written;
+}
+
+juce::File KorvelleProcessor::exportMidiFile()
+{
+    const auto file = exportFolder().getChildFile (exportFileBase() + ".mid");
+    writeMidiFile (file);
+    return file;
+}
+
+juce::File KorvelleProcessor::renderWavLoop()
+{
+    const auto file = exportFolder().getChildFile (exportFileBase() + ".wav");
+    writeWavLoop (file);
+    return file;
+}
+
+bool KorvelleProcessor::importMidiFile (const juce::File& file)
+{
+    juce::FileInputStream stream (file);
+    if (! stream.openedOk())
+        return false;
+    juce::MidiFile midi;
+    if (! midi.readFrom (stream))
+        return false;
+    const auto plan = planMidiImport (midi);
+    if (! plan.valid)
+        return false;
+
+    suspendProcessing (true);
+    applyMidiImport (plan, engine.pattern.tracks[plan.track]);
+    engine.markViewChanged();
+    suspendProcessing (false);
+    return true;
+}
+
+} // namespace korvelle
