@@ -1,6 +1,7 @@
 // Render cost of the engine, reported as a real-time factor: seconds of
 // 48 kHz audio rendered per CPU second (higher is better).
 #include "engine/Engine.h"
+#include "engine/LoopRender.h"
 
 #include <benchmark/benchmark.h>
 
@@ -120,4 +121,38 @@ namespace
         renderLoop (state, *engine);
     }
     BENCHMARK (renderBusyPatternAllEffects);
+}
+
+namespace
+{
+    // The longest WAV loop a user can drag: 64 steps at 40 BPM, rendered twice
+    // (2 x 1,152,000 frames) while the editor waits. A busy pattern.
+    void renderWavLoopWorstCase (benchmark::State& state)
+    {
+        using namespace korvelle;
+        auto source = std::make_unique<Engine>();
+        source->prepare (kRate);
+        source->postCommand (static_cast<int32_t> (CommandKind::Summon), 31);
+        float l[16], r[16];
+        source->render (l, r, 16, false, 0.0, 0.0);
+        Pattern pattern = source->pattern;
+        pattern.tempo = 40.0f;
+        for (auto& track : pattern.tracks)
+        {
+            const int length = playLength (track);
+            for (int s = length; s < 64; ++s)
+                track.steps[s] = track.steps[s % length];
+            track.length = 64;
+        }
+        std::vector<float> left, right;
+        for (auto _ : state)
+        {
+            renderSeamlessLoop (pattern, source->settings, 0.0, left, right);
+            benchmark::DoNotOptimize (left.data());
+        }
+        state.counters["frames"] = static_cast<double> (left.size());
+        state.counters["realtime_factor"] = benchmark::Counter (
+            static_cast<double> (state.iterations()) * 2.0 * static_cast<double> (left.size()) / kRate, benchmark::Counter::kIsRate);
+    }
+    BENCHMARK (renderWavLoopWorstCase)->Unit (benchmark::kMillisecond)->Iterations (2);
 }

@@ -1,6 +1,7 @@
 #include "processor/MidiExport.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace korvelle
 {
@@ -11,15 +12,60 @@ namespace
 {
     constexpr int kTicksPerStep = kExportTicksPerQuarter / 4;
 
-    void addNote (juce::MidiMessageSequence& seq, int note, int velocity, int on, int off)
+    struct FileNote
+    {
+        int number, velocity, on, off;
+    };
+
+    using Notes = std::vector<FileNote>;
+
+    void addNote (Notes& notes, int note, int velocity, int on, int off)
     {
         // Velocity 0 would read back as a note-off; a silent step exports as the quietest note.
-        const auto v = (juce::uint8) std::clamp (velocity, 1, 127);
-        seq.addEvent (juce::MidiMessage::noteOn (1, note & 127, v), on);
-        seq.addEvent (juce::MidiMessage::noteOff (1, note & 127, (juce::uint8) 0), off);
+        notes.push_back ({ note & 127, std::clamp (velocity, 1, 127), on, off });
     }
 
-    void addDrums (juce::MidiMessageSequence& seq, const Track& track)
+    // One channel holds one sounding note per pitch. Where two notes of the
+    // same pitch meet (a slide into the same note, or two tracks on one
+    // pitch), the earlier ends where the later begins and notes starting
+    // together become one; otherwise readers pair the events wrongly and cut
+    // the later note to a sliver.
+    Notes oneNotePerPitch (const Notes& notes)
+    {
+        std::vector<size_t> order (notes.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort (order.begin(), order.end(), [&] (size_t a, size_t b) {
+            return notes[a].number != notes[b].number ? notes[a].number < notes[b].number : notes[a].on < notes[b].on;
+        });
+
+        std::vector<bool> dropped (notes.size(), false);
+        Notes out = notes;
+        for (size_t k = 0; k < order.size(); ++k)
+        {
+            auto& note = out[order[k]];
+            for (size_t next = k + 1; next < order.size() && out[order[next]].number == note.number; ++next)
+            {
+                auto& later = out[order[next]];
+                if (later.on == note.on)
+                {
+                    later.off = std::max (later.off, note.off);
+                    later.velocity = std::max (later.velocity, note.velocity);
+                    dropped[order[k]] = true;
+                    break;
+                }
+                note.off = std::min (note.off, later.on);
+                break;
+            }
+        }
+        Notes kept;
+        for (size_t i = 0; i < out.size(); ++i)
+            if (! dropped[i])
+                kept.push_back (out[i]);
+        return kept;
+    }
+
+    void addDrums (Notes& seq, const Track& track)
     {
         const int length = playLength (track);
         for (int s = 0; s < length; ++s)
@@ -44,7 +90,7 @@ namespace
         }
     }
 
-    void addPitched (juce::MidiMessageSequence& seq, const Track& track)
+    void addPitched (Notes& seq, const Track& track)
     {
         const int length = playLength (track);
         for (int s = 0; s < length; ++s)
@@ -74,9 +120,18 @@ juce::MidiFile patternToMidiFile (const Pattern& pattern)
     seq.addEvent (juce::MidiMessage::tempoMetaEvent (static_cast<int> (micros)), 0);
     seq.addEvent (juce::MidiMessage::textMetaEvent (3, "Korvelle"), 0);
 
-    addDrums (seq, pattern.tracks[DrumTrack]);
+    Notes notes;
+    addDrums (notes, pattern.tracks[DrumTrack]);
     for (int t = AcidTrack; t <= LeadTrack; ++t)
-        addPitched (seq, pattern.tracks[t]);
+        addPitched (notes, pattern.tracks[t]);
+
+    // Note-offs go in first, so where one note ends as another begins on the
+    // same tick the stable sort keeps the end before the start.
+    const auto kept = oneNotePerPitch (notes);
+    for (const auto& n : kept)
+        seq.addEvent (juce::MidiMessage::noteOff (1, n.number, (juce::uint8) 0), n.off);
+    for (const auto& n : kept)
+        seq.addEvent (juce::MidiMessage::noteOn (1, n.number, (juce::uint8) n.velocity), n.on);
 
     seq.sort();
     seq.updateMatchedPairs();

@@ -224,3 +224,26 @@ TEST (MidiExport, ProcessorWritesTheFileItNames)
     EXPECT_FALSE (f.processor->writeMidiFile (unwritable));
     EXPECT_FALSE (unwritable.exists());
 }
+
+TEST (MidiExport, SamePitchNotesNeverOverlap)
+{
+    // A slide into the same pitch would overlap by two ticks, and acid and
+    // bass may play one pitch at once; one channel sounds a pitch once, so
+    // the first note ends where the next begins and equal starts merge.
+    Pattern p = blank();
+    pitched (p.tracks[AcidTrack].steps[0], 45, true);
+    pitched (p.tracks[AcidTrack].steps[1], 45);
+    p.tracks[AcidTrack].steps[1].velocity = 80;
+    pitched (p.tracks[AcidTrack].steps[4], 50);
+    pitched (p.tracks[BassTrack].steps[4], 50);
+    p.tracks[BassTrack].steps[5].gate = Tie;
+    const auto notes = roundTrip (p);
+    ASSERT_EQ (3u, notes.size());
+    EXPECT_EQ (0, notes[0].on);
+    EXPECT_EQ (24, notes[0].off) << "ends where the same pitch starts again";
+    EXPECT_EQ (24, notes[1].on);
+    EXPECT_EQ (44, notes[1].off) << "the second note keeps its whole length";
+    EXPECT_EQ (80, notes[1].velocity);
+    EXPECT_EQ (96, notes[2].on);
+    EXPECT_EQ (140, notes[2].off) << "merged with the bass's longer note";
+}
