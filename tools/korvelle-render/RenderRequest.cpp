@@ -46,56 +46,48 @@ namespace
         return true;
     }
 
-    // A choice by index or by its text, case-insensitive.
-    bool parseChoice (const juce::String& text, const ParamDef& def, float& out)
+    // An entry of a list of `count`, by its number or by a name that
+    // `matches (i, text)` accepts (case-insensitive). Out-of-list numbers fail.
+    template <typename Matches>
+    bool parseIndexOrName (const juce::String& text, int count, int& out, Matches matches)
     {
-        int index = 0;
-        if (parseInt (text, index))
+        if (parseInt (text, out))
+            return out >= 0 && out < count;
+        const auto name = text.trim();
+        for (int i = 0; i < count; ++i)
         {
-            out = (float) index;
-            return true;
-        }
-        for (int i = 0; i < def.choiceCount; ++i)
-        {
-            if (text.trim().equalsIgnoreCase (def.choices[i]))
+            if (matches (i, name))
             {
-                out = (float) i;
+                out = i;
                 return true;
             }
         }
         return false;
+    }
+
+    bool parseChoice (const juce::String& text, const ParamDef& def, float& out)
+    {
+        int index = 0;
+        const bool ok = parseIndexOrName (text, def.choiceCount, index, [&] (int i, const juce::String& name) {
+            return name.equalsIgnoreCase (def.choices[i]);
+        });
+        out = (float) index;
+        return ok;
     }
 
     bool parseStyle (const juce::String& text, int& out)
     {
-        if (parseInt (text, out))
-            return out >= 0 && out < kNumStyles;
-        for (int i = 0; i < kNumStyles; ++i)
-        {
-            if (text.trim().equalsIgnoreCase (kStyles[i].longName) || text.trim().equalsIgnoreCase (kStyles[i].shortName))
-            {
-                out = i;
-                return true;
-            }
-        }
-        return false;
+        return parseIndexOrName (text, kNumStyles, out, [] (int i, const juce::String& name) {
+            return name.equalsIgnoreCase (kStyles[i].longName) || name.equalsIgnoreCase (kStyles[i].shortName);
+        });
     }
 
     bool parsePreset (const juce::String& text, int& out)
     {
-        if (parseInt (text, out))
-            return out >= 0 && out < kNumFactoryPresets;
-        for (int i = 0; i < kNumFactoryPresets; ++i)
-        {
+        return parseIndexOrName (text, kNumFactoryPresets, out, [] (int i, const juce::String& name) {
             const auto& p = kFactoryPresets[i];
-            const juce::String full = juce::String (p.category) + " / " + p.name;
-            if (text.trim().equalsIgnoreCase (p.name) || text.trim().equalsIgnoreCase (full))
-            {
-                out = i;
-                return true;
-            }
-        }
-        return false;
+            return name.equalsIgnoreCase (p.name) || name.equalsIgnoreCase (juce::String (p.category) + " / " + p.name);
+        });
     }
 
     bool parseSetting (const juce::String& text, RenderRequest& request, juce::String& error)
