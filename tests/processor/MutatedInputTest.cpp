@@ -30,7 +30,8 @@ namespace
             {
                 const int from = random.nextInt ((int) bad.getSize());
                 const int length = random.nextInt (juce::jmin (64, (int) bad.getSize() - from)) + 1;
-                bad.insert (bytes + from, (size_t) length, (size_t) random.nextInt ((int) bad.getSize()));
+                const juce::MemoryBlock slice (bytes + from, (size_t) length); // insert may move the bytes
+                bad.insert (slice.getData(), slice.getSize(), (size_t) random.nextInt ((int) bad.getSize()));
                 break;
             }
             default: // change one of the first bytes, where lengths and counts live
