@@ -1,4 +1,5 @@
 #include "generate/Scales.h"
+#include "generate/StyleBlend.h"
 
 #include <gtest/gtest.h>
 
@@ -40,4 +41,40 @@ TEST (Scales, NearestScaleNote)
     };
     for (const auto& c : cases)
         EXPECT_EQ (c.result, nearestScaleNote (c.target, c.scale, c.root)) << c.target << " " << c.scale << " " << c.root;
+}
+
+TEST (Scales, InScaleNotesStayWhereTheyAre)
+{
+    for (int mood = 0; mood < kNumMoods; ++mood)
+        for (int key = 0; key < 12; ++key)
+            for (int degree = -8; degree < 20; ++degree)
+            {
+                const int note = degreeToNote (mood, key, degree, 3);
+                EXPECT_EQ (note, nearestScaleNote (note, mood, key)) << mood << " " << key << " " << degree;
+            }
+}
+
+TEST (StyleBlending, FusionEndsTakeOneStyleOnly)
+{
+    const StyleDef& a = kStyles[3];
+    const StyleDef& b = kStyles[9];
+    for (float fusion : { 0.0f, 1.0f })
+    {
+        const StyleBlend blend { a, b, fusion };
+        const StyleDef& expected = fusion == 0.0f ? a : b;
+        EXPECT_EQ (expected.ghostAmount, blend.blend (&StyleDef::ghostAmount));
+        EXPECT_EQ ((float) expected.bpmHigh, blend.blend (&StyleDef::bpmHigh));
+        uint32_t state = 12345;
+        RandomDraws draws { state };
+        for (int i = 0; i < 1000; ++i)
+        {
+            const uint32_t before = state;
+            EXPECT_EQ (&expected, &blend.pickStyle (draws));
+            uint32_t expectedState = before;
+            xorshiftStep (expectedState);
+            ASSERT_EQ (expectedState, state) << "a pick is exactly one draw";
+        }
+    }
+    const StyleBlend half { a, b, 0.5f };
+    EXPECT_FLOAT_EQ (a.hatDensity + (b.hatDensity - a.hatDensity) * 0.5f, half.blend (&StyleDef::hatDensity));
 }
