@@ -26,6 +26,58 @@ namespace
             return nullptr;
         return stream;
     }
+
+    // The helpers below work on one copy, so a file's name and content always
+    // come from the same pattern.
+    juce::String fileBaseFor (const Pattern& pattern, const EngineSettings& settings)
+    {
+        const float tempo = std::isfinite (pattern.tempo) ? pattern.tempo : 0.0f;
+        return "KORVELLE_" + juce::String (styleAt (settings.styleA).shortName) + "_"
+               + juce::String ((juce::int64) tempo) + "bpm_" + juce::Time::getCurrentTime().formatted ("%H%M%S");
+    }
+
+    bool writeMidi (const Pattern& pattern, const juce::File& file)
+    {
+        const auto midi = patternToMidiFile (pattern);
+        auto stream = replaceFile (file, 16 * 1024);
+        if (stream == nullptr)
+            return false;
+        bool written = midi.writeTo (*stream, 1);
+        stream->flush();
+        written = written && stream->getStatus().wasOk();
+        stream.reset();
+        if (! written)
+            file.deleteFile(); // no half file left to be taken for a result
+        return written;
+    }
+
+    juce::AudioBuffer<float> loopBufferFor (const Pattern& pattern, const EngineSettings& settings, double hostTempo)
+    {
+        std::vector<float> left, right;
+        renderSeamlessLoop (pattern, settings, hostTempo, left, right);
+        juce::AudioBuffer<float> buffer (2, (int) left.size());
+        buffer.copyFrom (0, 0, left.data(), (int) left.size());
+        buffer.copyFrom (1, 0, right.data(), (int) right.size());
+        return buffer;
+    }
+
+    bool writeWav (const juce::AudioBuffer<float>& buffer, const juce::File& file)
+    {
+        auto stream = replaceFile (file, 32 * 1024);
+        if (stream == nullptr)
+            return false;
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), kLoopSampleRate, 2, 24, {}, 0));
+        if (writer == nullptr)
+            return false;
+        stream.release(); // the writer owns the stream now
+        bool written = writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+        writer.reset(); // finishes the header and closes the file
+        written = written && file.getSize() > 44;
+        if (! written)
+            file.deleteFile(); // no half file left to be taken for a result
+        return written;
+    }
 }
 
 void KorvelleProcessor::copyLiveState (Pattern& pattern, EngineSettings& settings)
@@ -47,9 +99,7 @@ juce::String KorvelleProcessor::exportFileBase()
     Pattern pattern;
     EngineSettings settings;
     copyLiveState (pattern, settings);
-    const float tempo = std::isfinite (pattern.tempo) ? pattern.tempo : 0.0f;
-    return "KORVELLE_" + juce::String (styleAt (settings.styleA).shortName) + "_"
-           + juce::String ((juce::int64) tempo) + "bpm_" + juce::Time::getCurrentTime().formatted ("%H%M%S");
+    return fileBaseFor (pattern, settings);
 }
 
 bool KorvelleProcessor::writeMidiFile (const juce::File& file)
@@ -57,18 +107,7 @@ bool KorvelleProcessor::writeMidiFile (const juce::File& file)
     Pattern pattern;
     EngineSettings settings;
     copyLiveState (pattern, settings);
-    const auto midi = patternToMidiFile (pattern);
-
-    auto stream = replaceFile (file, 16 * 1024);
-    if (stream == nullptr)
-        return false;
-    bool written = midi.writeTo (*stream, 1);
-    stream->flush();
-    written = written && stream->getStatus().wasOk();
-    stream.reset();
-    if (! written)
-        file.deleteFile(); // no half file left to be taken for a result
-    return written;
+    return writeMidi (pattern, file);
 }
 
 juce::AudioBuffer<float> KorvelleProcessor::renderLoopBuffer()
@@ -76,45 +115,31 @@ juce::AudioBuffer<float> KorvelleProcessor::renderLoopBuffer()
     Pattern pattern;
     EngineSettings settings;
     copyLiveState (pattern, settings);
-    std::vector<float> left, right;
-    renderSeamlessLoop (pattern, settings, getHostTempo(), left, right);
-
-    juce::AudioBuffer<float> buffer (2, (int) left.size());
-    buffer.copyFrom (0, 0, left.data(), (int) left.size());
-    buffer.copyFrom (1, 0, right.data(), (int) right.size());
-    return buffer;
+    return loopBufferFor (pattern, settings, getHostTempo());
 }
 
 bool KorvelleProcessor::writeWavLoop (const juce::File& file)
 {
-    const auto buffer = renderLoopBuffer();
-    auto stream = replaceFile (file, 32 * 1024);
-    if (stream == nullptr)
-        return false;
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), kLoopSampleRate, 2, 24, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release(); // the writer owns the stream now
-    bool written = writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
-    writer.reset(); // finishes the header and closes the file
-    written = written && file.getSize() > 44;
-    if (! written)
-        file.deleteFile(); // no half file left to be taken for a result
-    return written;
+    return writeWav (renderLoopBuffer(), file);
 }
 
 juce::File KorvelleProcessor::exportMidiFile()
 {
-    const auto file = exportFolder().getChildFile (exportFileBase() + ".mid");
-    writeMidiFile (file);
+    Pattern pattern;
+    EngineSettings settings;
+    copyLiveState (pattern, settings);
+    const auto file = exportFolder().getChildFile (fileBaseFor (pattern, settings) + ".mid");
+    writeMidi (pattern, file);
     return file;
 }
 
 juce::File KorvelleProcessor::renderWavLoop()
 {
-    const auto file = exportFolder().getChildFile (exportFileBase() + ".wav");
-    writeWavLoop (file);
+    Pattern pattern;
+    EngineSettings settings;
+    copyLiveState (pattern, settings);
+    const auto file = exportFolder().getChildFile (fileBaseFor (pattern, settings) + ".wav");
+    writeWav (loopBufferFor (pattern, settings, getHostTempo()), file);
     return file;
 }
 

@@ -203,8 +203,7 @@ bool parseRenderRequest (const juce::StringArray& args, RenderRequest& request, 
         else if (arg == "--key")
         {
             float key = 0.0f;
-            ok = (parseChoice (value, kParamDefs[paramIndex ("key")], key) && key >= 0.0f && key <= 11.0f)
-                 || (error = "unknown key \"" + value + "\"", false);
+            ok = parseChoice (value, kParamDefs[paramIndex ("key")], key) || (error = "unknown key \"" + value + "\"", false);
             request.key = (int) key;
         }
         else if (arg == "--seed")
