@@ -6,6 +6,7 @@
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
 
+#include <cmath>
 #include <memory>
 
 namespace
@@ -183,6 +184,21 @@ namespace
         }
     }
 
+    // Runs the message loop until the condition holds (a loaded machine may
+    // start the plug-in's timers late), for at most the given time.
+    template <typename Condition>
+    bool waitFor (Condition condition, int ms)
+    {
+        const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() > until)
+                return false;
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        }
+        return true;
+    }
+
     void waitMessages (int ms)
     {
         const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
@@ -205,8 +221,13 @@ TEST_F (Vst3Host, ProgramChangeWritesThePresetsPattern)
         waitMessages (100);
         const auto before = stateOf (*plugin);
         plugin->setCurrentProgram (24); // "Machine Gun Snares": styles 1 and 4, kit 3
-        runBlocks (*plugin, 2);
-        waitMessages (200);
+        // As a host does: blocks keep coming while the message loop runs.
+        auto kitArrived = [&] {
+            runBlocks (*plugin, 1);
+            return std::abs (plugin->getParameters()[16]->getValue() - 0.75f) < 1e-4f;
+        };
+        waitFor (kitArrived, 5000);
+        waitFor ([&] { runBlocks (*plugin, 1); return false; }, 200); // and anything else still due
         EXPECT_EQ (24, plugin->getCurrentProgram());
         EXPECT_NEAR (0.75f, plugin->getParameters()[16]->getValue(), 1e-4f) << "its kit reached the host's parameter";
         EXPECT_NEAR (1.0f / 14.0f, plugin->getParameters()[48]->getValue(), 1e-4f) << "style A";

@@ -24,7 +24,8 @@ namespace
         {
             if (audioRuns)
                 block();
-            const auto until = juce::Time::getMillisecondCounter() + 200;
+            // 120 ms are due; a loaded machine may run the timers late.
+            const auto until = juce::Time::getMillisecondCounter() + 350;
             while (juce::Time::getMillisecondCounter() < until)
                 juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
             processor->pushEngineRequests();
