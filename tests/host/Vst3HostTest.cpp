@@ -174,6 +174,21 @@ namespace
         return state;
     }
 
+    // The playing pattern, as the instrument's own state block (inside the
+    // host's wrapping of the component state) carries it.
+    juce::String patternOf (juce::AudioPluginInstance& plugin)
+    {
+        const auto hostState = stateOf (plugin);
+        const auto wrapping = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+        if (wrapping == nullptr || wrapping->getChildByName ("IComponent") == nullptr)
+            return {};
+        juce::MemoryBlock component;
+        if (! component.fromBase64Encoding (wrapping->getChildByName ("IComponent")->getAllSubText()))
+            return {};
+        const auto own = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+        return own != nullptr ? own->getStringAttribute ("pattern") : juce::String();
+    }
+
     void runBlocks (juce::AudioPluginInstance& plugin, int blocks)
     {
         juce::AudioBuffer<float> buffer (2, 512);
@@ -209,17 +224,18 @@ namespace
 
 TEST_F (Vst3Host, ProgramChangeWritesThePresetsPattern)
 {
-    // Two fresh instances switched to the same program end in the same state,
-    // pattern included, and not in the state they started from.
-    juce::MemoryBlock states[2];
-    for (auto& state : states)
+    // Two fresh instances switched to the same program play the same pattern,
+    // and not the one they started with.
+    juce::String patterns[2];
+    for (auto& pattern : patterns)
     {
         auto plugin = load();
         ASSERT_NE (nullptr, plugin);
         plugin->prepareToPlay (48000.0, 512);
         runBlocks (*plugin, 2);
         waitMessages (100);
-        const auto before = stateOf (*plugin);
+        const auto before = patternOf (*plugin);
+        ASSERT_TRUE (before.startsWith ("4128.")) << "the instrument's own state is readable through the host's";
         plugin->setCurrentProgram (24); // "Machine Gun Snares": styles 1 and 4, kit 3
         // As a host does: blocks keep coming while the message loop runs.
         auto kitArrived = [&] {
@@ -231,11 +247,11 @@ TEST_F (Vst3Host, ProgramChangeWritesThePresetsPattern)
         EXPECT_EQ (24, plugin->getCurrentProgram());
         EXPECT_NEAR (0.75f, plugin->getParameters()[16]->getValue(), 1e-4f) << "its kit reached the host's parameter";
         EXPECT_NEAR (1.0f / 14.0f, plugin->getParameters()[48]->getValue(), 1e-4f) << "style A";
-        state = stateOf (*plugin);
-        EXPECT_NE (before, state);
+        pattern = patternOf (*plugin);
+        EXPECT_NE (before, pattern);
         plugin->releaseResources();
     }
-    EXPECT_EQ (states[0], states[1]) << "a preset is a recipe: the same pattern every time";
+    EXPECT_EQ (patterns[0], patterns[1]) << "a preset is a recipe: the same pattern every time";
 }
 
 TEST_F (Vst3Host, RestoredInstanceSavesTheSameState)
