@@ -2,7 +2,7 @@
 
 #include "dsp/AdEnvelope.h"
 #include "dsp/Memo.h"
-#include "engine/EngineSettings.h"
+#include "model/EngineSettings.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #include "dsp/AdEnvelope.h"
 #include "dsp/Memo.h"
 #include "dsp/Svf.h"
-#include "engine/EngineSettings.h"
+#include "model/EngineSettings.h"
 
 #include <cstdint>
 

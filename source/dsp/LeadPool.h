@@ -3,8 +3,8 @@
 #include "dsp/AdEnvelope.h"
 #include "dsp/Memo.h"
 #include "dsp/Svf.h"
-#include "dsp/Xorshift32.h"
-#include "engine/EngineSettings.h"
+#include "model/Xorshift32.h"
+#include "model/EngineSettings.h"
 
 #include <cstdint>
 

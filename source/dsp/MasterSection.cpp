@@ -1,7 +1,7 @@
 #include "dsp/MasterSection.h"
 
 #include "dsp/SoftClip.h"
-#include "engine/EngineSettings.h"
+#include "model/EngineSettings.h"
 
 #include "dsp/ExactRound.h"
 

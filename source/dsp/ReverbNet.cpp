@@ -1,6 +1,6 @@
 #include "dsp/ReverbNet.h"
 
-#include "engine/EngineSettings.h"
+#include "model/EngineSettings.h"
 
 #include <algorithm>
 

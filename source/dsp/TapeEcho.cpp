@@ -2,7 +2,7 @@
 
 #include "dsp/OnePole.h"
 #include "dsp/SoftClip.h"
-#include "engine/EngineSettings.h"
+#include "model/EngineSettings.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,10 +9,10 @@
 #include "dsp/TapeEcho.h"
 #include "engine/CommandRing.h"
 #include "engine/EditorView.h"
-#include "engine/EngineSettings.h"
-#include "engine/Pattern.h"
+#include "model/EngineSettings.h"
+#include "model/Pattern.h"
 #include "engine/Performance.h"
-#include "engine/Relaxed.h"
+#include "model/Relaxed.h"
 #include "engine/TripleBuffer.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/EngineSettings.h"
-#include "engine/Pattern.h"
+#include "model/EngineSettings.h"
+#include "model/Pattern.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "engine/Performance.h"
 
 #include "dsp/DrumBank.h"
-#include "dsp/Xorshift32.h"
+#include "model/Xorshift32.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/Svf.h"
-#include "engine/Pattern.h"
+#include "model/Pattern.h"
 
 #include <cstdint>
 #include <vector>

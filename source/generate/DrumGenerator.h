@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Pattern.h"
+#include "model/Pattern.h"
 #include "generate/RandomDraws.h"
 #include "generate/StyleDef.h"
 

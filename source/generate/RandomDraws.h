@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/Xorshift32.h"
+#include "model/Xorshift32.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Pattern.h"
+#include "model/Pattern.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/EngineSettings.h"
+#include "model/EngineSettings.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 #include "dsp/Oscillators.h"
 #include "dsp/SoftClip.h"
 #include "dsp/Svf.h"
-#include "dsp/Xorshift32.h"
+#include "model/Xorshift32.h"
 
 #include <gtest/gtest.h>
 

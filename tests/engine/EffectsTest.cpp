@@ -1,7 +1,7 @@
 #include "dsp/MasterSection.h"
 #include "dsp/ReverbNet.h"
 #include "dsp/TapeEcho.h"
-#include "engine/EngineSettings.h"
+#include "model/EngineSettings.h"
 
 #include <gtest/gtest.h>
 

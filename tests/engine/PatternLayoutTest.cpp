@@ -1,4 +1,4 @@
-#include "engine/Pattern.h"
+#include "model/Pattern.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Relaxed.h"
+#include "model/Relaxed.h"
 
 #include <cstdint>
 
