@@ -18,6 +18,7 @@ struct EditorView
     int32_t phraseIndex = -1;
     bool phrasesActive = false;
     float tempo = 120.0f;
+    bool running = false;
 };
 
 } // namespace korvelle

@@ -50,12 +50,6 @@ bool Engine::postCommand (int32_t kind, int32_t target, int32_t position, int32_
     return commandRing.post ({ kind, target, position, row });
 }
 
-const EditorView& Engine::editorView() noexcept
-{
-    view.fetch();
-    return view.latest();
-}
-
 void Engine::drainCommands() noexcept
 {
     EngineCommand command;
@@ -75,6 +69,8 @@ float Engine::nextUniform() noexcept
 
 void Engine::publishView() noexcept
 {
+    if (tempo != publishedTempo || running != publishedRunning)
+        viewChanged.store (true);
     if (! viewChanged.load())
         return;
     viewChanged.store (false);
@@ -87,6 +83,9 @@ void Engine::publishView() noexcept
     v.phraseIndex = phraseIndex;
     v.phrasesActive = phrasesActive;
     v.tempo = tempo;
+    v.running = running;
+    publishedTempo = tempo;
+    publishedRunning = running;
     view.publish();
 }
 

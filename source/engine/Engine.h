@@ -130,8 +130,11 @@ struct Engine
     // ---- message thread ----------------------------------------------------
     // Queues a command for the next block; false when the ring was full.
     bool postCommand (int32_t kind, int32_t target = 0, int32_t position = 0, int32_t row = 0) noexcept;
-    // The newest consistent copy of the pattern and performance flags.
-    const EditorView& editorView() noexcept;
+    // Takes the newest consistent copy of the pattern and performance flags
+    // when the audio thread published one since; true when it did.
+    bool fetchEditorView() noexcept { return view.fetch(); }
+    // The copy taken last; stays valid until the next fetch.
+    const EditorView& editorView() const noexcept { return view.latest(); }
     // A state load or import changed the pattern behind the audio thread's back
     // (called under the audio-callback lock).
     void markViewChanged() noexcept { viewChanged = true; }
@@ -194,6 +197,10 @@ private:
 
     TripleBuffer<EditorView> view;
     Relaxed<bool> viewChanged { true };
+    // What the last published view held of values that change without a
+    // command (the host's tempo, the transport), so a change publishes anew.
+    float publishedTempo = 0.0f;
+    bool publishedRunning = false;
 };
 
 } // namespace korvelle

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/EditorPort.h"
 #include "engine/Engine.h"
 #include "processor/ParamTable.h"
 
@@ -56,6 +57,8 @@ public:
     void setParameterById (const char* id, float value);
 
     Engine& getEngine() noexcept { return engine; }
+    // The editor's way into the engine; one per editor, message thread only.
+    EditorPort makeEditorPort() noexcept { return EditorPort (engine); }
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
     double getHostTempo() const noexcept { return hostTempo.load(); }
 

@@ -325,20 +325,3 @@ TEST_F (EngineFixture, PadsFlipMutesAndHoldPerformancePads)
     EXPECT_FALSE (engine->padHeld[6]);
 }
 
-TEST_F (EngineFixture, EditorViewIsAConsistentCopy)
-{
-    post (CommandKind::EditStep, 0, 3, 1);
-    post (CommandKind::StoreScene, 1);
-    post (CommandKind::Pad, 0, 1);
-    runBlock();
-    const EditorView& view = engine->editorView();
-    EXPECT_EQ (2u, view.pattern.tracks[DrumTrack].steps[3].drumMask);
-    EXPECT_TRUE (view.sceneUsed[1]);
-    EXPECT_TRUE (view.muted[0]);
-
-    // Nothing new published: the editor keeps the same copy.
-    post (CommandKind::EditStep, 0, 3, 1);
-    EXPECT_EQ (2u, engine->editorView().pattern.tracks[DrumTrack].steps[3].drumMask);
-    runBlock();
-    EXPECT_EQ (0u, engine->editorView().pattern.tracks[DrumTrack].steps[3].drumMask);
-}

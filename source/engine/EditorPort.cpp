@@ -1,0 +1,53 @@
+#include "engine/EditorPort.h"
+
+#include "engine/Engine.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace korvelle
+{
+
+static_assert (sizeof (EditorSnapshot::sceneUsed) == sizeof (Engine::sceneUsed));
+static_assert (sizeof (EditorSnapshot::padHeld) == sizeof (Engine::padHeld));
+
+bool EditorPort::post (CommandKind kind, int32_t target, int32_t position, int32_t row) noexcept
+{
+    return engine.postCommand (static_cast<int32_t> (kind), target, position, row);
+}
+
+bool EditorPort::refresh (EditorSnapshot& s) noexcept
+{
+    engine.fetchEditorView();
+    const EditorView& v = engine.editorView();
+
+    const bool changed = ! handedOut || std::memcmp (&v.pattern, &lastPattern, sizeof (Pattern)) != 0;
+    lastPattern = v.pattern;
+    handedOut = true;
+
+    s.pattern = v.pattern;
+    std::copy (std::begin (v.sceneUsed), std::end (v.sceneUsed), s.sceneUsed);
+    std::copy (std::begin (v.muted), std::end (v.muted), s.muted);
+    std::copy (std::begin (v.padHeld), std::end (v.padHeld), s.padHeld);
+    s.phrasesActive = v.phrasesActive;
+    s.phraseIndex = v.phraseIndex;
+    s.tempo = v.tempo;
+    s.running = v.running;
+
+    s.playStep = engine.playStep.load();
+    s.energy = engine.energy.load();
+    s.peakLevel = engine.peakLevel.load();
+    s.currentScene = engine.currentScene.load();
+    s.pendingScene = engine.pendingScene.load();
+    const char* status = engine.statusText.load();
+    s.statusText = status != nullptr ? status : "";
+    s.keysTranspose = engine.settings.keysTranspose.load();
+    return changed;
+}
+
+void EditorPort::setKeysTranspose (bool on) noexcept
+{
+    engine.settings.keysTranspose.store (on);
+}
+
+} // namespace korvelle
