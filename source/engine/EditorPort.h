@@ -38,7 +38,7 @@ struct EditorSnapshot
 class EditorPort
 {
 public:
-    explicit EditorPort (Engine& engine) noexcept : engine (engine) {}
+    explicit EditorPort (Engine& e) noexcept : engine (e) {}
 
     // Queues a command for the next block; false when the ring was full and
     // the command was dropped.

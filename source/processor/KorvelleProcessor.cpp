@@ -36,11 +36,6 @@ KorvelleProcessor::~KorvelleProcessor()
     stopTimer();
 }
 
-juce::AudioProcessorEditor* KorvelleProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
 bool KorvelleProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     if (! layouts.inputBuses.isEmpty())

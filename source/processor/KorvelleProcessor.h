@@ -29,6 +29,7 @@ public:
     juce::AudioProcessorParameter* getBypassParameter() const override { return nullptr; }
 
     bool hasEditor() const override { return true; }
+    // Defined with the editor.
     juce::AudioProcessorEditor* createEditor() override;
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;

@@ -1,0 +1,450 @@
+#include "ui/KorvelleEditor.h"
+
+#include "processor/FactoryPresets.h"
+#include "processor/ParamTable.h"
+#include "ui/EditorLayout.h"
+#include "ui/EditorTexts.h"
+#include "ui/Fonts.h"
+#include "ui/Language.h"
+#include "ui/Palette.h"
+#include "ui/ProductInfo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace korvelle
+{
+
+using korvelleui::Palette;
+using korvelleui::Text;
+using korvelleui::text;
+namespace place = korvelleui::place;
+
+namespace
+{
+    constexpr int kRefreshMs = 33;
+    constexpr int kPageRadioGroup = 77;
+    constexpr int kPagesCount = 8;
+    constexpr int kKnobsPerPage = 8;
+    static_assert (kPagesCount * kKnobsPerPage == kNumParams, "the SOUND pages show every parameter once");
+
+    const ParamDef* paramDef (const char* id)
+    {
+        const int index = paramIndex (id);
+        return index >= 0 ? &kParamDefs[index] : nullptr;
+    }
+
+    // Whole beats per minute, never undefined for a tempo out of any range.
+    int wholeTempo (float tempo)
+    {
+        if (! std::isfinite (tempo))
+            return 0;
+        return (int) std::trunc (std::clamp (tempo, -99999.0f, 99999.0f));
+    }
+}
+
+KorvelleEditor::KorvelleEditor (KorvelleProcessor& p)
+    : juce::AudioProcessorEditor (p), processor (p), port (p.makeEditorPort())
+{
+    setLookAndFeel (&lookAndFeel);
+    content.setBounds (0, 0, korvelleui::kDesignWidth, korvelleui::kDesignHeight);
+    addAndMakeVisible (content);
+
+    // Header
+    fillPresetBox();
+    addControl (presetBox, place::preset);
+    presetBox.setTooltip (text (Text::PresetTip));
+    presetBox.onChange = [this] {
+        const int id = presetBox.getSelectedId();
+        if (id >= 1)
+            processor.setCurrentProgram (id - 1);
+    };
+    addControl (prevButton, place::prev);
+    addControl (nextButton, place::next);
+    prevButton.onClick = [this] { stepPreset (kNumFactoryPresets - 1); };
+    nextButton.onClick = [this] { stepPreset (1); };
+    addCommandButton (undoButton, place::undo, CommandKind::Undo);
+    addCommandButton (redoButton, place::redo, CommandKind::Redo);
+    addCommandButton (playButton, place::play, CommandKind::PlayStop);
+    playButton.setClickingTogglesState (true);
+    addControl (midiDrag, place::midiDrag);
+    addControl (wavDrag, place::wavDrag);
+
+    // RITUAL
+    attachChoiceBox (styleABox, place::styleA, "styleA");
+    attachChoiceBox (styleBBox, place::styleB, "styleB");
+    attachChoiceBox (moodBox, place::mood, "mood");
+    attachChoiceBox (keyBox, place::key, "key");
+    styleAAttachment = std::make_unique<ComboAttachment> (processor.getParameterTree(), "styleA", styleABox);
+    styleBAttachment = std::make_unique<ComboAttachment> (processor.getParameterTree(), "styleB", styleBBox);
+    moodAttachment = std::make_unique<ComboAttachment> (processor.getParameterTree(), "mood", moodBox);
+    keyAttachment = std::make_unique<ComboAttachment> (processor.getParameterTree(), "key", keyBox);
+    configureKnob (fusionKnob, korvelleui::kRitualValueBoxWidth);
+    configureKnob (chaosKnob, korvelleui::kRitualValueBoxWidth);
+    addControl (fusionKnob, place::fusion);
+    addControl (chaosKnob, place::chaos);
+    fusionAttachment = std::make_unique<SliderAttachment> (processor.getParameterTree(), "fusion", fusionKnob);
+    chaosAttachment = std::make_unique<SliderAttachment> (processor.getParameterTree(), "chaos", chaosKnob);
+
+    summonButton.getProperties().set (korvelleui::LnF::kBig, true);
+    addCommandButton (summonButton, place::summon, CommandKind::Summon);
+    addCommandButton (diceDrumsButton, place::diceDrums, CommandKind::DiceDrums);
+    addCommandButton (diceAcidButton, place::diceAcid, CommandKind::DiceAcid);
+    addCommandButton (diceMelodyButton, place::diceMelody, CommandKind::DiceMelody);
+    addCommandButton (newSoundButton, place::newSound, CommandKind::NewSound);
+    addCommandButton (allDiceButton, place::allDice, CommandKind::AllDice);
+    for (int i = 0; i < 8; ++i)
+        shapeBox.addItem (text (Text::Shape0 + i, false), i + 1);
+    shapeBox.setSelectedId (6, juce::dontSendNotification);
+    addControl (shapeBox, place::shape);
+    addControl (makeMelodyButton, place::makeMelody);
+    makeMelodyButton.onClick = [this] { port.post (CommandKind::MakeMelody, shapeBox.getSelectedId() - 1); };
+
+    // Views
+    addControl (eye, place::eye);
+    addControl (grid, place::grid);
+    addControl (pads, place::pads);
+
+    // LIVE
+    for (int i = 0; i < 8; ++i)
+    {
+        auto& button = sceneButtons[(size_t) i];
+        button.setButtonText (juce::String::charToString ((juce::juce_wchar) ('A' + i)));
+        addControl (button, place::scene, i);
+        button.onClick = [this, i] {
+            // Shift stores; every other modifier leaves a plain click.
+            const bool store = juce::ModifierKeys::getCurrentModifiers().isShiftDown();
+            port.post (store ? CommandKind::StoreScene : CommandKind::QueueScene, i);
+        };
+    }
+    addCommandButton (nextPhrasesButton, place::nextPhrases, CommandKind::NextPhrases);
+    for (int i = 0; i < 3; ++i)
+    {
+        tryButtons[(size_t) i].setButtonText (juce::String (i + 1));
+        addCommandButton (tryButtons[(size_t) i], place::tryPhrase, CommandKind::TryPhrase, i);
+    }
+    addCommandButton (keepButton, place::keep, CommandKind::KeepPhrase);
+    for (int i = 0; i < 4; ++i)
+        playTargetBox.addItem (text (Text::Target0 + i, false), i + 1);
+    addControl (playTargetBox, place::playTarget);
+    playTargetAttachment = std::make_unique<ComboAttachment> (processor.getParameterTree(), "playTarget", playTargetBox);
+    addControl (scaleLockButton, place::scaleLock);
+    scaleLockAttachment = std::make_unique<ButtonAttachment> (processor.getParameterTree(), "scaleLock", scaleLockButton);
+    addControl (keysTransposeButton, place::keysTranspose);
+    keysTransposeButton.onClick = [this] { port.setKeysTranspose (keysTransposeButton.getToggleState()); };
+
+    // SOUND
+    for (int i = 0; i < kPagesCount; ++i)
+    {
+        auto& button = pageButtons[(size_t) i];
+        button.setClickingTogglesState (true);
+        button.setRadioGroupId (kPageRadioGroup, juce::dontSendNotification);
+        addControl (button, place::page, i);
+        button.onClick = [this, i] { setSoundPage (i); };
+
+        auto& knob = pageKnobs[(size_t) i];
+        configureKnob (knob, korvelleui::kPageValueBoxWidth);
+        addControl (knob, place::knob, i);
+
+        auto& label = pageLabels[(size_t) i];
+        label.setJustificationType (juce::Justification::centred);
+        label.setFont (korvelleui::bodyFont (16.0f, true));
+        addControl (label, place::knobLabel, i);
+    }
+    pageButtons[0].setToggleState (true, juce::dontSendNotification);
+    setSoundPage (0);
+
+    // Footer
+    addControl (languageButton, place::language);
+    languageButton.onClick = [this] {
+        korvelleui::setSpanish (! korvelleui::isSpanish());
+        applyLanguage();
+    };
+    addControl (helpButton, place::help);
+    helpButton.onClick = [this] { showHelp (true); };
+    addControl (donateButton, place::donate);
+    donateButton.setButtonText (juce::String::fromUTF8 ("♥"));
+    donateButton.onClick = [] { juce::URL (korvelleui::ProductLinks::donation).launchInDefaultBrowser(); };
+    donateButton.setVisible (std::strlen (korvelleui::ProductLinks::donation) > 0);
+    // The quick guide arrives with the help panel; until then "?" would open nothing.
+    helpButton.setVisible (false);
+
+    applyLanguage();
+    helpButton.setTooltip ("Ayuda / Help");
+    donateButton.setTooltip (juce::String::fromUTF8 ("Si te gusta, apoya con una donación (PayPal) · If you like it, donate"));
+
+    setResizable (true, true);
+    setResizeLimits (720, 456, 2400, 1520);
+    getConstrainer()->setFixedAspectRatio ((double) korvelleui::kDesignWidth / (double) korvelleui::kDesignHeight);
+    setSize (korvelleui::kDesignWidth, korvelleui::kDesignHeight);
+    refresh();
+    startTimer (kRefreshMs);
+}
+
+KorvelleEditor::~KorvelleEditor()
+{
+    stopTimer();
+    showHelp (false);
+    setLookAndFeel (nullptr);
+}
+
+void KorvelleEditor::addControl (juce::Component& control, const korvelleui::Place& where, int index)
+{
+    control.setComponentID (where.idOf (index));
+    control.setBounds (where.bounds (index));
+    content.addAndMakeVisible (control);
+}
+
+void KorvelleEditor::addCommandButton (juce::TextButton& button, const korvelleui::Place& where, CommandKind kind, int target)
+{
+    addControl (button, where, target);
+    button.onClick = [this, kind, target] { port.post (kind, target); };
+}
+
+void KorvelleEditor::configureKnob (juce::Slider& knob, int valueBoxWidth)
+{
+    knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    knob.setTextBoxStyle (juce::Slider::TextBoxBelow, true, valueBoxWidth, korvelleui::kValueBoxHeight);
+    knob.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
+    knob.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
+    knob.setColour (juce::Slider::textBoxTextColourId, Palette::dimText);
+}
+
+void KorvelleEditor::attachChoiceBox (juce::ComboBox& box, const korvelleui::Place& where, const char* paramId)
+{
+    if (const ParamDef* def = paramDef (paramId))
+        for (int i = 0; i < def->choiceCount; ++i)
+            box.addItem (def->choices[i], i + 1);
+    addControl (box, where);
+}
+
+void KorvelleEditor::fillPresetBox()
+{
+    presetBox.clear (juce::dontSendNotification);
+    const char* previousCategory = nullptr;
+    for (int i = 0; i < kNumFactoryPresets; ++i)
+    {
+        const FactoryPreset& preset = kFactoryPresets[i];
+        const bool newSection = previousCategory == nullptr || std::strcmp (previousCategory, preset.category) != 0;
+        if (newSection && preset.category[0] != '\0')
+            presetBox.addSectionHeading (preset.category);
+        previousCategory = preset.category;
+        if (preset.name[0] != '\0')
+            presetBox.addItem (preset.name, i + 1);
+    }
+    presetBox.setSelectedId (processor.getCurrentProgram() + 1, juce::dontSendNotification);
+}
+
+void KorvelleEditor::stepPreset (int delta)
+{
+    processor.setCurrentProgram ((processor.getCurrentProgram() + delta) % kNumFactoryPresets);
+    presetBox.setSelectedId (processor.getCurrentProgram() + 1, juce::dontSendNotification);
+}
+
+void KorvelleEditor::setSoundPage (int page)
+{
+    if (page < 0 || page >= kPagesCount)
+        return;
+    pageIndex = page;
+    for (int i = 0; i < kKnobsPerPage; ++i)
+    {
+        auto& knob = pageKnobs[(size_t) i];
+        pageAttachments[(size_t) i].reset();
+        const ParamDef& def = kParamDefs[page * kKnobsPerPage + i];
+        if (processor.getParameterTree().getParameter (def.id) != nullptr)
+            pageAttachments[(size_t) i] = std::make_unique<SliderAttachment> (processor.getParameterTree(), def.id, knob);
+        pageLabels[(size_t) i].setText (juce::String (def.name).toUpperCase(), juce::dontSendNotification);
+        knob.setDoubleClickReturnValue (true, def.defaultValue);
+        knob.setTooltip (def.name);
+    }
+}
+
+void KorvelleEditor::applyLanguage()
+{
+    const bool es = korvelleui::isSpanish();
+    const auto t = [es] (Text id) { return text (id, es); };
+
+    if (languageButton.getButtonText() != t (Text::LanguageButton))
+        languageButton.setButtonText (t (Text::LanguageButton));
+    languageButton.setTooltip (t (Text::LanguageTip));
+    helpButton.setTooltip (t (Text::HelpTip));
+    donateButton.setTooltip (t (Text::DonateTip));
+
+    const std::pair<juce::TextButton*, Text> buttons[] = {
+        { &undoButton, Text::Undo }, { &redoButton, Text::Redo }, { &playButton, Text::Play },
+        { &summonButton, Text::Summon }, { &diceDrumsButton, Text::Drums }, { &diceAcidButton, Text::Acid },
+        { &diceMelodyButton, Text::Melody }, { &newSoundButton, Text::Sound }, { &allDiceButton, Text::All },
+        { &makeMelodyButton, Text::MakeMelody }, { &nextPhrasesButton, Text::NextPhrases }, { &keepButton, Text::Keep },
+    };
+    for (const auto& [button, id] : buttons)
+        button->setButtonText (t (id));
+    scaleLockButton.setButtonText (t (Text::ScaleLock));
+    keysTransposeButton.setButtonText (t (Text::KeysTranspose));
+
+    for (int i = 0; i < 8; ++i)
+        shapeBox.changeItemText (i + 1, t (Text::Shape0 + i));
+    for (int i = 0; i < 4; ++i)
+        playTargetBox.changeItemText (i + 1, t (Text::Target0 + i));
+    for (int i = 0; i < kPagesCount; ++i)
+    {
+        pageButtons[(size_t) i].setButtonText (juce::String (i + 1) + " " + t (Text::Page0 + i));
+        pageButtons[(size_t) i].setTooltip (t (Text::PageTip));
+    }
+    for (auto& scene : sceneButtons)
+        scene.setTooltip (t (Text::SceneTip));
+
+    const std::pair<juce::SettableTooltipClient*, Text> tips[] = {
+        { &presetBox, Text::PresetTip }, { &prevButton, Text::PrevTip }, { &nextButton, Text::NextTip },
+        { &undoButton, Text::UndoTip }, { &redoButton, Text::RedoTip }, { &playButton, Text::PlayTip },
+        { &summonButton, Text::SummonTip }, { &diceDrumsButton, Text::DrumsTip }, { &diceAcidButton, Text::AcidTip },
+        { &diceMelodyButton, Text::MelodyTip }, { &newSoundButton, Text::SoundTip }, { &allDiceButton, Text::AllTip },
+        { &shapeBox, Text::ShapeTip }, { &makeMelodyButton, Text::MakeMelodyTip },
+        { &nextPhrasesButton, Text::NextPhrasesTip }, { &keepButton, Text::KeepTip },
+        { &playTargetBox, Text::PlayTargetTip }, { &scaleLockButton, Text::ScaleLockTip },
+        { &keysTransposeButton, Text::KeysTransposeTip },
+    };
+    for (const auto& [client, id] : tips)
+        client->setTooltip (t (id));
+    for (auto& button : tryButtons)
+        button.setTooltip (t (Text::TryTip));
+
+    showHelp (false);
+
+    content.repaint();
+    repaint();
+    for (auto* child : content.getChildren())
+        child->repaint();
+}
+
+void KorvelleEditor::showHelp (bool)
+{
+    // The quick guide's panel is not built yet: nothing to open or close.
+}
+
+void KorvelleEditor::refresh()
+{
+    port.refresh (snapshot);
+
+    eye.repaint();
+    grid.repaint();
+    pads.repaint();
+
+    for (int i = 0; i < 8; ++i)
+    {
+        auto& button = sceneButtons[(size_t) i];
+        const bool current = i == snapshot.currentScene;
+        button.setToggleState (current, juce::dontSendNotification);
+        const float opacity = snapshot.sceneUsed[i] || current ? 1.0f : 0.55f;
+        const auto alpha = (juce::uint8) std::clamp ((int) std::lround (opacity * 255.0f), 0, 255);
+        const bool queued = i == snapshot.pendingScene;
+        if (alpha != sceneAlpha[(size_t) i] || queued != sceneQueued[(size_t) i])
+        {
+            sceneAlpha[(size_t) i] = alpha;
+            sceneQueued[(size_t) i] = queued;
+            button.setAlpha ((float) alpha / 255.0f);
+            button.getProperties().set (korvelleui::LnF::kQueued, queued);
+            button.repaint();
+        }
+    }
+
+    for (int i = 0; i < 3; ++i)
+        tryButtons[(size_t) i].setToggleState (snapshot.phrasesActive && snapshot.phraseIndex == i, juce::dontSendNotification);
+
+    const juce::String line = juce::String (snapshot.statusText) + juce::String::fromUTF8 ("  ·  ")
+                            + juce::String (wholeTempo (snapshot.tempo)) + " BPM";
+    if (line != statusLine)
+    {
+        statusLine = line;
+        content.repaint (place::statusStrip.bounds().getIntersection (content.getLocalBounds()));
+    }
+
+    if (presetBox.getSelectedId() != processor.getCurrentProgram() + 1)
+        presetBox.setSelectedId (processor.getCurrentProgram() + 1, juce::dontSendNotification);
+
+    // PLAY shows the instrument's own transport, but only follows it when it
+    // changes, so a click's feedback is not undone before the engine has
+    // played the command.
+    if (! runningSeen || snapshot.running != lastRunning)
+        playButton.setToggleState (snapshot.running, juce::dontSendNotification);
+    runningSeen = true;
+    lastRunning = snapshot.running;
+    keysTransposeButton.setToggleState (snapshot.keysTranspose, juce::dontSendNotification);
+}
+
+void KorvelleEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (Palette::background);
+}
+
+void KorvelleEditor::resized()
+{
+    const float scale = std::min ((float) getHeight() / (float) korvelleui::kDesignHeight,
+                                  (float) getWidth() / (float) korvelleui::kDesignWidth);
+    content.setTransform (juce::AffineTransform::scale (scale));
+}
+
+namespace
+{
+    void drawPanel (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title)
+    {
+        const auto a = area.toFloat();
+        g.setColour (Palette::panel);
+        g.fillRoundedRectangle (a, 5.0f);
+        g.setColour (Palette::outline);
+        g.drawRoundedRectangle (a, 5.0f, 1.0f);
+        g.setColour (Palette::terracotta);
+        g.fillRect (area.getX() + 1, area.getY(), area.getWidth() - 2, 2);
+        g.setColour (Palette::text);
+        g.setFont (korvelleui::titleFont (15.0f));
+        g.drawText (title, area.getX() + 12, area.getY() + 8, area.getWidth() - 20, 18, juce::Justification::centredLeft, true);
+    }
+}
+
+void KorvelleEditor::Content::paint (juce::Graphics& g)
+{
+    const bool es = korvelleui::isSpanish();
+    const int w = getWidth(), h = getHeight();
+
+    g.fillAll (Palette::background);
+    g.setGradientFill (juce::ColourGradient (Palette::glow, 600.0f, -60.0f,
+                                             Palette::background.withAlpha ((juce::uint8) 0), 600.0f, 420.0f, true));
+    g.fillAll();
+
+    g.setColour (Palette::outline);
+    g.drawRect (6, 6, w - 12, h - 12, 1);
+    g.setColour (Palette::terracotta.withAlpha ((juce::uint8) 64));
+    g.drawRect (10, 10, w - 20, h - 20, 1);
+
+    g.setColour (Palette::text);
+    g.setFont (korvelleui::titleFont (26.0f));
+    g.drawText ("KORVELLE", place::title.bounds(), juce::Justification::centredLeft, true);
+    g.setColour (Palette::terracotta);
+    g.setFont (korvelleui::bodyFont (13.0f, true));
+    g.drawText (juce::String::fromUTF8 ("ACID  ·  BREAKS  ·  RITUALS  ·  WARPED FUNK"), place::tagline.bounds(),
+                juce::Justification::centredLeft, true);
+
+    drawPanel (g, place::ritualPanel.bounds(), "RITUAL");
+    drawPanel (g, place::livePanel.bounds(), "LIVE");
+
+    g.setColour (Palette::dimText);
+    g.setFont (korvelleui::bodyFont (13.0f, true));
+    g.drawText (text (Text::FusionLabel, es), place::fusionLabel.bounds(), juce::Justification::centred, true);
+    g.drawText (text (Text::ChaosLabel, es), place::chaosLabel.bounds(), juce::Justification::centred, true);
+    g.drawText (text (Text::KeysPlayLabel, es), place::keysPlayLabel.bounds(), juce::Justification::centredLeft, true);
+
+    g.setFont (korvelleui::bodyFont (13.0f, false));
+    g.drawFittedText (text (Text::KeylabHint, es), place::keylabHint.bounds(), juce::Justification::topLeft, 6);
+
+    drawPanel (g, place::soundPanel.bounds(), text (Text::SoundPanel, es));
+
+    g.setColour (Palette::dimText);
+    g.setFont (korvelleui::bodyFont (13.0f, false));
+    g.drawText (text (Text::MakerCredit, es), place::credit.bounds(), juce::Justification::centredLeft, true);
+
+    g.setColour (Palette::hot);
+    g.setFont (korvelleui::bodyFont (16.0f, true));
+    g.drawText (editor.statusLine, place::status.bounds(), juce::Justification::centredRight, true);
+}
+
+} // namespace korvelle

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "engine/EditorPort.h"
+#include "processor/KorvelleProcessor.h"
+#include "ui/EditorLayout.h"
+#include "ui/LnF.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <memory>
+
+namespace korvelle
+{
+
+// The instrument's window: one 1200 × 760 design surface scaled as a whole,
+// every control bound to its parameter or posting its command through the
+// editor's port, refreshed from one engine snapshot per tick.
+class KorvelleEditor : public juce::AudioProcessorEditor, private juce::Timer
+{
+public:
+    explicit KorvelleEditor (KorvelleProcessor& processor);
+    ~KorvelleEditor() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    // The design surface: paints the artwork, parents every control.
+    class Content : public juce::Component
+    {
+    public:
+        explicit Content (KorvelleEditor& owner) : editor (owner) {}
+        void paint (juce::Graphics&) override;
+
+    private:
+        KorvelleEditor& editor;
+    };
+
+    Content& getContent() noexcept { return content; }
+    int getSoundPage() const noexcept { return pageIndex; }
+    const juce::String& getStatusLine() const noexcept { return statusLine; }
+
+    void setSoundPage (int page);
+    void applyLanguage();
+    void showHelp (bool open);
+    // One refresh tick: the timer's work, public so a test can run a tick.
+    void refresh();
+
+private:
+    void timerCallback() override { refresh(); }
+    void fillPresetBox();
+    void stepPreset (int delta);
+    void addControl (juce::Component& control, const korvelleui::Place& place, int index = 0);
+    void addCommandButton (juce::TextButton& button, const korvelleui::Place& place, CommandKind kind, int target = 0);
+    void configureKnob (juce::Slider& knob, int valueBoxWidth);
+    void attachChoiceBox (juce::ComboBox& box, const korvelleui::Place& place, const char* paramId);
+
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    using ComboAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+
+    KorvelleProcessor& processor;
+    EditorPort port;
+    EditorSnapshot snapshot;
+    korvelleui::LnF lookAndFeel;
+    Content content { *this };
+    juce::TooltipWindow tooltips { this };
+
+    // Header
+    juce::ComboBox presetBox;
+    juce::TextButton prevButton { "<" }, nextButton { ">" }, undoButton, redoButton, playButton;
+    juce::Component midiDrag, wavDrag; // the drag buttons' places
+
+    // RITUAL
+    juce::ComboBox styleABox, styleBBox, moodBox, keyBox;
+    juce::Slider fusionKnob, chaosKnob;
+    juce::TextButton summonButton, diceDrumsButton, diceAcidButton, diceMelodyButton, newSoundButton, allDiceButton;
+    juce::ComboBox shapeBox;
+    juce::TextButton makeMelodyButton;
+    std::unique_ptr<ComboAttachment> styleAAttachment, styleBAttachment, moodAttachment, keyAttachment;
+    std::unique_ptr<SliderAttachment> fusionAttachment, chaosAttachment;
+
+    // Views (their places, until they are drawn)
+    juce::Component eye, grid, pads;
+
+    // LIVE
+    std::array<juce::TextButton, 8> sceneButtons;
+    juce::TextButton nextPhrasesButton;
+    std::array<juce::TextButton, 3> tryButtons;
+    juce::TextButton keepButton;
+    juce::ComboBox playTargetBox;
+    juce::ToggleButton scaleLockButton, keysTransposeButton;
+    std::unique_ptr<ComboAttachment> playTargetAttachment;
+    std::unique_ptr<ButtonAttachment> scaleLockAttachment;
+
+    // SOUND
+    std::array<juce::TextButton, 8> pageButtons;
+    std::array<juce::Slider, 8> pageKnobs;
+    std::array<juce::Label, 8> pageLabels;
+    std::array<std::unique_ptr<SliderAttachment>, 8> pageAttachments;
+    int pageIndex = 0;
+
+    // Footer
+    juce::TextButton languageButton, helpButton { "?" }, donateButton;
+
+    juce::String statusLine;
+    std::array<juce::uint8, 8> sceneAlpha {};
+    std::array<bool, 8> sceneQueued {};
+    bool runningSeen = false;
+    bool lastRunning = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvelleEditor)
+};
+
+} // namespace korvelle
