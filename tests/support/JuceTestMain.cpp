@@ -1,7 +1,10 @@
 // Test entry point for everything that touches the framework: the framework's
-// singletons (message manager, timers) live for the whole run.
+// singletons (message manager, timers) live for the whole run, and per-user
+// settings go to a folder of this run's own, never the user's.
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
+
+#include <cstdlib>
 
 namespace
 {
@@ -14,11 +17,25 @@ namespace
     private:
         std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
     };
+
+    // Returns the folder, for removal after the run; empty when none was made.
+    std::string usePrivateSettingsFolder()
+    {
+        char folder[] = "/tmp/korvelle-test-config-XXXXXX";
+        if (mkdtemp (folder) == nullptr)
+            return {};
+        setenv ("XDG_CONFIG_HOME", folder, 1);
+        return folder;
+    }
 }
 
 int main (int argc, char** argv)
 {
+    const std::string settings = usePrivateSettingsFolder();
     ::testing::InitGoogleTest (&argc, argv);
     ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    if (! settings.empty())
+        juce::File (settings).deleteRecursively();
+    return result;
 }

@@ -1,0 +1,251 @@
+#include "EditorFixture.h"
+
+#include "processor/FactoryPresets.h"
+
+namespace korvelle::testing
+{
+
+namespace
+{
+    struct ClickCase
+    {
+        const char* control;
+        juce::ModifierKeys mods;
+        CommandKind kind;
+        int target;
+    };
+
+    const juce::ModifierKeys shift { juce::ModifierKeys::shiftModifier };
+    const juce::ModifierKeys ctrl { juce::ModifierKeys::ctrlModifier };
+    const juce::ModifierKeys shiftAlt { juce::ModifierKeys::shiftModifier | juce::ModifierKeys::altModifier };
+
+    const ClickCase kClicks[] = {
+        { "undo", {}, CommandKind::Undo, 0 },
+        { "redo", {}, CommandKind::Redo, 0 },
+        { "play", {}, CommandKind::PlayStop, 0 },
+        { "summon", {}, CommandKind::Summon, 0 },
+        { "diceDrums", {}, CommandKind::DiceDrums, 0 },
+        { "diceAcid", {}, CommandKind::DiceAcid, 0 },
+        { "diceMelody", {}, CommandKind::DiceMelody, 0 },
+        { "newSound", {}, CommandKind::NewSound, 0 },
+        { "allDice", {}, CommandKind::AllDice, 0 },
+        { "makeMelody", {}, CommandKind::MakeMelody, 5 }, // HOOK, chosen at construction
+        { "nextPhrases", {}, CommandKind::NextPhrases, 0 },
+        { "try0", {}, CommandKind::TryPhrase, 0 },
+        { "try1", {}, CommandKind::TryPhrase, 1 },
+        { "try2", {}, CommandKind::TryPhrase, 2 },
+        { "keep", {}, CommandKind::KeepPhrase, 0 },
+        { "scene0", {}, CommandKind::QueueScene, 0 },
+        { "scene7", {}, CommandKind::QueueScene, 7 },
+        { "scene3", shift, CommandKind::StoreScene, 3 },
+        { "scene5", ctrl, CommandKind::QueueScene, 5 },
+        { "scene6", shiftAlt, CommandKind::StoreScene, 6 },
+    };
+}
+
+TEST_F (EditorFixture, EachButtonPostsExactlyItsCommand)
+{
+    drain();
+    for (const auto& c : kClicks)
+    {
+        SCOPED_TRACE (c.control);
+        click (c.control, c.mods);
+        const auto posted = drain();
+        ASSERT_EQ (1u, posted.size());
+        EXPECT_EQ ((int32_t) c.kind, posted[0].kind);
+        EXPECT_EQ (c.target, posted[0].target);
+        EXPECT_EQ (0, posted[0].position);
+        EXPECT_EQ (0, posted[0].row);
+    }
+}
+
+TEST_F (EditorFixture, MakeMelodySendsTheChosenShape)
+{
+    auto& shapes = find<juce::ComboBox> ("shape");
+    shapes.setSelectedId (2);
+    drain();
+    click ("makeMelody");
+    auto posted = drain();
+    ASSERT_EQ (1u, posted.size());
+    EXPECT_EQ (1, posted[0].target);
+
+    shapes.setSelectedId (0);
+    click ("makeMelody");
+    posted = drain();
+    ASSERT_EQ (1u, posted.size());
+    EXPECT_EQ (-1, posted[0].target) << "nothing chosen";
+}
+
+TEST_F (EditorFixture, PresetArrowsWrapAround)
+{
+    auto& box = find<juce::ComboBox> ("preset");
+    processor->setCurrentProgram (kNumFactoryPresets - 1);
+    click ("next");
+    EXPECT_EQ (0, processor->getCurrentProgram());
+    EXPECT_EQ (1, box.getSelectedId());
+
+    click ("prev");
+    EXPECT_EQ (kNumFactoryPresets - 1, processor->getCurrentProgram());
+    EXPECT_EQ (kNumFactoryPresets, box.getSelectedId());
+
+    // Choosing from the box applies that preset: its seeded Summon goes out.
+    drain();
+    box.setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_EQ (2, processor->getCurrentProgram());
+    const auto posted = drain();
+    ASSERT_FALSE (posted.empty());
+    EXPECT_EQ ((int32_t) CommandKind::Summon, posted.back().kind);
+    EXPECT_EQ (kFactoryPresets[2].seed, posted.back().target);
+}
+
+TEST_F (EditorFixture, PresetBoxListsEveryPresetUnderItsCategory)
+{
+    auto& box = find<juce::ComboBox> ("preset");
+    EXPECT_EQ (kNumFactoryPresets, box.getNumItems());
+    for (int i = 0; i < kNumFactoryPresets; ++i)
+        EXPECT_EQ (juce::String (kFactoryPresets[i].name), box.getItemText (i));
+    EXPECT_EQ (processor->getCurrentProgram() + 1, box.getSelectedId());
+}
+
+TEST_F (EditorFixture, SoundPagesFollowTheParameterTable)
+{
+    for (int page = 0; page < 8; ++page)
+    {
+        click ("page" + juce::String (page));
+        EXPECT_EQ (page, editor->getSoundPage());
+        for (int i = 0; i < 8; ++i)
+        {
+            const ParamDef& def = kParamDefs[page * 8 + i];
+            EXPECT_EQ (juce::String (def.name).toUpperCase(), find<juce::Label> ("knobLabel" + juce::String (i)).getText());
+            auto& knob = find<juce::Slider> ("knob" + juce::String (i));
+            EXPECT_EQ ((double) def.min, knob.getMinimum()) << def.id;
+            EXPECT_EQ ((double) def.max, knob.getMaximum()) << def.id;
+        }
+        for (int other = 0; other < 8; ++other)
+            EXPECT_EQ (other == page, find<juce::Button> ("page" + juce::String (other)).getToggleState());
+    }
+}
+
+TEST_F (EditorFixture, GroovePageKnobMovesStyleAAndItsBoxFollows)
+{
+    click ("page6");
+    find<juce::Slider> ("knob0").setValue (4.0, juce::sendNotificationSync);
+    EXPECT_EQ (4.0f, param ("styleA"));
+    EXPECT_EQ (5, find<juce::ComboBox> ("styleA").getSelectedId());
+
+    // And the other way round.
+    find<juce::ComboBox> ("styleA").setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (1.0, find<juce::Slider> ("knob0").getValue());
+}
+
+TEST_F (EditorFixture, KnobsTurnOnlyTheirPagesParameters)
+{
+    click ("page0");
+    auto& knob = find<juce::Slider> ("knob4"); // acidCut on page 1
+    knob.setValue (0.9, juce::sendNotificationSync);
+    EXPECT_NEAR (0.9f, param ("acidCut"), 1e-6f);
+    click ("page1");
+    knob.setValue (-0.5, juce::sendNotificationSync); // acidTune now
+    EXPECT_NEAR (0.9f, param ("acidCut"), 1e-6f) << "the old page's parameter stays";
+    EXPECT_NEAR (-0.5f, param ("acidTune"), 1e-6f);
+}
+
+TEST_F (EditorFixture, RefreshShowsWhatTheEngineDoes)
+{
+    block();
+    editor->refresh();
+    EXPECT_FALSE (find<juce::Button> ("play").getToggleState());
+    EXPECT_TRUE (editor->getStatusLine().endsWith (" BPM"));
+    EXPECT_TRUE (editor->getStatusLine().startsWith (juce::String::fromUTF8 ("SUMMONED  ·  ")));
+
+    // Queued scene: marked until the bar comes; the current one is lit.
+    click ("scene2");
+    block();
+    editor->refresh();
+    EXPECT_EQ (juce::String::fromUTF8 ("NEXT BAR: C  ·  ") + juce::String ((int) engine().tempo) + " BPM", editor->getStatusLine());
+    EXPECT_TRUE ((bool) find ("scene2").getProperties()[korvelleui::LnF::kQueued]);
+    EXPECT_FALSE ((bool) find ("scene1").getProperties()[korvelleui::LnF::kQueued]);
+    EXPECT_TRUE (find<juce::Button> ("scene0").getToggleState());
+    EXPECT_EQ (1.0f, find ("scene0").getAlpha());
+    EXPECT_NEAR (140.0f / 255.0f, find ("scene1").getAlpha(), 1e-6f) << "unused scenes at 55 %";
+
+    // The instrument plays: a new editor shows PLAY on, and KEYS TRANSPOSE as the engine holds it.
+    click ("play");
+    click ("keysTranspose");
+    block();
+    close();
+    open();
+    editor->refresh();
+    EXPECT_TRUE (find<juce::Button> ("play").getToggleState());
+    EXPECT_TRUE (find<juce::Button> ("keysTranspose").getToggleState());
+    EXPECT_TRUE (engine().settings.keysTranspose.load());
+}
+
+TEST_F (EditorFixture, HostTempoShowsInTheStatusLine)
+{
+    struct Head : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setBpm (133.7);
+            return info;
+        }
+    } head;
+    processor->setPlayHead (&head);
+    for (int i = 0; i < 10; ++i)
+        block();
+    editor->refresh();
+    EXPECT_TRUE (editor->getStatusLine().endsWith ("133 BPM")) << editor->getStatusLine();
+    processor->setPlayHead (nullptr);
+}
+
+TEST_F (EditorFixture, PhraseButtonsLightTheAuditionedPhrase)
+{
+    click ("nextPhrases");
+    block();
+    editor->refresh();
+    const int lit = engine().phraseIndex;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (i == lit, find<juce::Button> ("try" + juce::String (i)).getToggleState());
+}
+
+TEST_F (EditorFixture, WindowKeepsItsLimitsAndAspect)
+{
+    struct SizeCase { int w, h, expectW, expectH; };
+    const SizeCase cases[] = {
+        { 5000, 5000, 2400, 1520 },
+        { 100, 50, 720, 456 },
+        { 2400, 1520, 2400, 1520 },
+        { 720, 456, 720, 456 },
+    };
+    for (const auto& c : cases)
+    {
+        editor->setBoundsConstrained ({ 0, 0, c.w, c.h });
+        EXPECT_EQ (c.expectW, editor->getWidth()) << c.w << "x" << c.h;
+        EXPECT_EQ (c.expectH, editor->getHeight()) << c.w << "x" << c.h;
+    }
+    editor->setBoundsConstrained ({ 0, 0, 1500, 1400 });
+    EXPECT_NEAR (1200.0 / 760.0, (double) editor->getWidth() / editor->getHeight(), 0.01);
+    const auto scaled = editor->getContent().getTransform();
+    EXPECT_NEAR ((double) editor->getWidth() / 1200.0, (double) scaled.mat00, 0.002);
+}
+
+TEST_F (EditorFixture, OpeningAndClosingTwentyTimesLeavesTheProcessorAlone)
+{
+    for (int i = 0; i < 20; ++i)
+    {
+        close();
+        EXPECT_EQ (nullptr, processor->getActiveEditor());
+        open();
+        editor->refresh();
+        ASSERT_NE (nullptr, editor);
+        EXPECT_EQ (editor.get(), processor->getActiveEditor());
+    }
+    drain();
+    close();
+    block();
+    EXPECT_TRUE (drain().empty()) << "closing posts nothing";
+}
+
+} // namespace korvelle::testing

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "processor/KorvelleProcessor.h"
+#include "ui/KorvelleEditor.h"
+#include "ui/Language.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace korvelle::testing
+{
+
+// A prepared processor with its real editor open, as a host opens it; the
+// editor closes before the processor goes. Starts in English.
+struct EditorFixture : ::testing::Test
+{
+    std::unique_ptr<KorvelleProcessor> processor = std::make_unique<KorvelleProcessor>();
+    std::unique_ptr<KorvelleEditor> editor;
+
+    EditorFixture()
+    {
+        korvelleui::setSpanish (false);
+        processor->prepareToPlay (48000.0, 256);
+        open();
+    }
+
+    ~EditorFixture() override { close(); }
+
+    void open()
+    {
+        editor.reset (dynamic_cast<KorvelleEditor*> (processor->createEditorIfNeeded()));
+    }
+
+    void close() { editor.reset(); }
+
+    Engine& engine() { return processor->getEngine(); }
+
+    template <typename ComponentType = juce::Component>
+    ComponentType& find (const juce::String& id)
+    {
+        auto* found = dynamic_cast<ComponentType*> (editor->getContent().findChildWithID (id));
+        if (found == nullptr)
+            throw std::runtime_error (("no control " + id).toStdString());
+        return *found;
+    }
+
+    // A click as the button's own mouse-up makes it, with these keys held:
+    // a toggling button changes state and notifies once, any other notifies.
+    void click (const juce::String& id, juce::ModifierKeys mods = {})
+    {
+        juce::ModifierKeys::currentModifiers = mods;
+        auto& button = find<juce::Button> (id);
+        const bool turnsOn = button.getRadioGroupId() != 0 || ! button.getToggleState();
+        if (button.getClickingTogglesState() && turnsOn != button.getToggleState())
+            button.setToggleState (turnsOn, juce::sendNotificationSync);
+        else if (button.onClick)
+            button.onClick();
+        juce::ModifierKeys::currentModifiers = {};
+    }
+
+    // Takes everything the editor posted, oldest first.
+    std::vector<EngineCommand> drain()
+    {
+        std::vector<EngineCommand> out;
+        EngineCommand c;
+        while (engine().commandRing.pop (c))
+            out.push_back (c);
+        return out;
+    }
+
+    void block()
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        processor->processBlock (buffer, midi);
+    }
+
+    float param (const char* id) { return processor->getParameterTree().getRawParameterValue (id)->load(); }
+};
+
+} // namespace korvelle::testing
