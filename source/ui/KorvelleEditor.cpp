@@ -282,10 +282,16 @@ void KorvelleEditor::applyLanguage()
     scaleLockButton.setButtonText (t (Text::ScaleLock));
     keysTransposeButton.setButtonText (t (Text::KeysTranspose));
 
+    // A box forgets its selection once the shown text no longer matches the
+    // item's, so the selection is taken first and shown again in new words.
+    const int shape = shapeBox.getSelectedId();
+    const int target = playTargetBox.getSelectedId();
     for (int i = 0; i < 8; ++i)
         shapeBox.changeItemText (i + 1, t (Text::Shape0 + i));
     for (int i = 0; i < 4; ++i)
         playTargetBox.changeItemText (i + 1, t (Text::Target0 + i));
+    shapeBox.setSelectedId (shape, juce::dontSendNotification);
+    playTargetBox.setSelectedId (target, juce::dontSendNotification);
     for (int i = 0; i < kPagesCount; ++i)
     {
         pageButtons[(size_t) i].setButtonText (juce::String (i + 1) + " " + t (Text::Page0 + i));
