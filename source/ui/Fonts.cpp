@@ -28,4 +28,31 @@ juce::Font titleFont (float height)
     return juce::Font (typefaces()[0]).withHeight (height);
 }
 
+juce::AttributedString withShapesFromSystemFont (const juce::String& text, const juce::Font& font, juce::Colour colour)
+{
+    const auto isShape = [] (juce::juce_wchar c) { return c >= 0x25a0 && c <= 0x25ff; };
+    const juce::Font symbols (juce::Font::getDefaultSansSerifFontName(), font.getHeight() * 0.8f, juce::Font::plain);
+
+    juce::AttributedString out;
+    juce::String run;
+    bool runIsShapes = false;
+    const auto flush = [&] {
+        if (run.isNotEmpty())
+            out.append (run, runIsShapes ? symbols : font, colour);
+        run.clear();
+    };
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        if (isShape (c) != runIsShapes)
+        {
+            flush();
+            runIsShapes = isShape (c);
+        }
+        run += juce::String::charToString (c);
+    }
+    flush();
+    return out;
+}
+
 } // namespace korvelleui

@@ -16,4 +16,9 @@ juce::Font bodyFont (float height, bool bold);
 // The serif display face for titles; height in pixels.
 juce::Font titleFont (float height);
 
+// The text in the given font, with the geometric shapes the embedded faces
+// lack (the triangles of a keyboard's arrow buttons) taken from the system's
+// sans face, so none of them shows as an empty box.
+juce::AttributedString withShapesFromSystemFont (const juce::String& text, const juce::Font& font, juce::Colour colour);
+
 } // namespace korvelleui

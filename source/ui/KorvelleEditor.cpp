@@ -80,10 +80,10 @@ KorvelleEditor::KorvelleEditor (KorvelleProcessor& p)
     styleBAttachment = std::make_unique<ComboAttachment> (processor.getParameterTree(), "styleB", styleBBox);
     moodAttachment = std::make_unique<ComboAttachment> (processor.getParameterTree(), "mood", moodBox);
     keyAttachment = std::make_unique<ComboAttachment> (processor.getParameterTree(), "key", keyBox);
-    configureKnob (fusionKnob, korvelleui::kRitualValueBoxWidth);
-    configureKnob (chaosKnob, korvelleui::kRitualValueBoxWidth);
     addControl (fusionKnob, place::fusion);
     addControl (chaosKnob, place::chaos);
+    configureKnob (fusionKnob, korvelleui::kRitualValueBoxWidth);
+    configureKnob (chaosKnob, korvelleui::kRitualValueBoxWidth);
     fusionAttachment = std::make_unique<SliderAttachment> (processor.getParameterTree(), "fusion", fusionKnob);
     chaosAttachment = std::make_unique<SliderAttachment> (processor.getParameterTree(), "chaos", chaosKnob);
 
@@ -144,8 +144,8 @@ KorvelleEditor::KorvelleEditor (KorvelleProcessor& p)
         button.onClick = [this, i] { setSoundPage (i); };
 
         auto& knob = pageKnobs[(size_t) i];
-        configureKnob (knob, korvelleui::kPageValueBoxWidth);
         addControl (knob, place::knob, i);
+        configureKnob (knob, korvelleui::kPageValueBoxWidth);
 
         auto& label = pageLabels[(size_t) i];
         label.setJustificationType (juce::Justification::centred);
@@ -202,6 +202,8 @@ void KorvelleEditor::addCommandButton (juce::TextButton& button, const korvelleu
     button.onClick = [this, kind, target] { port.post (kind, target); };
 }
 
+// Called once the knob sits on the content: its value box is made by the
+// look and feel in force when the box style is set.
 void KorvelleEditor::configureKnob (juce::Slider& knob, int valueBoxWidth)
 {
     knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
@@ -439,8 +441,20 @@ void KorvelleEditor::Content::paint (juce::Graphics& g)
     g.drawText (text (Text::ChaosLabel, es), place::chaosLabel.bounds(), juce::Justification::centred, true);
     g.drawText (text (Text::KeysPlayLabel, es), place::keysPlayLabel.bounds(), juce::Justification::centredLeft, true);
 
-    g.setFont (korvelleui::bodyFont (13.0f, false));
-    g.drawFittedText (text (Text::KeylabHint, es), place::keylabHint.bounds(), juce::Justification::topLeft, 6);
+    {
+        auto hint = korvelleui::withShapesFromSystemFont (text (Text::KeylabHint, es), korvelleui::bodyFont (13.0f, false),
+                                                          Palette::dimText);
+        hint.setJustification (juce::Justification::topLeft);
+        hint.setWordWrap (juce::AttributedString::byWord);
+        const auto area = place::keylabHint.bounds().toFloat();
+        juce::TextLayout layout;
+        layout.createLayout (hint, area.getWidth());
+        // At most six lines fit the box; a longer hint is cut, not spilled.
+        g.saveState();
+        g.reduceClipRegion (place::keylabHint.bounds());
+        layout.draw (g, area);
+        g.restoreState();
+    }
 
     drawPanel (g, place::soundPanel.bounds(), text (Text::SoundPanel, es));
 
