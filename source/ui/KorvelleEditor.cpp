@@ -174,6 +174,7 @@ KorvelleEditor::KorvelleEditor (KorvelleProcessor& p)
     helpButton.setTooltip ("Ayuda / Help");
     donateButton.setTooltip (juce::String::fromUTF8 ("Si te gusta, apoya con una donación (PayPal) · If you like it, donate"));
 
+    setOpaque (true);
     setResizable (true, true);
     setResizeLimits (720, 456, 2400, 1520);
     getConstrainer()->setFixedAspectRatio ((double) korvelleui::kDesignWidth / (double) korvelleui::kDesignHeight);
@@ -382,7 +383,30 @@ void KorvelleEditor::refresh()
 
 void KorvelleEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (Palette::background);
+    // The artwork only changes with the size and the language, and its glow
+    // is the costliest fill of the window: it is drawn once into a picture
+    // at the screen's own resolution, which every later paint copies.
+    const float physical = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int w = std::max (1, juce::roundToInt ((float) getWidth() * physical));
+    const int h = std::max (1, juce::roundToInt ((float) getHeight() * physical));
+    const bool es = korvelleui::isSpanish();
+    if (! backdrop.isValid() || backdrop.getWidth() != w || backdrop.getHeight() != h || backdropSpanish != es)
+    {
+        backdrop = juce::Image (juce::Image::RGB, w, h, false);
+        backdropSpanish = es;
+        juce::Graphics painter (backdrop);
+        painter.addTransform (juce::AffineTransform::scale (physical));
+        painter.fillAll (Palette::background);
+        painter.addTransform (content.getTransform());
+        content.paintArtwork (painter, es);
+    }
+    if (physical == 1.0f)
+        g.drawImageAt (backdrop, 0, 0);
+    else
+    {
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        g.drawImageTransformed (backdrop, juce::AffineTransform::scale (1.0f / physical));
+    }
 }
 
 void KorvelleEditor::resized()
@@ -409,15 +433,19 @@ namespace
     }
 }
 
-void KorvelleEditor::Content::paint (juce::Graphics& g)
+void KorvelleEditor::Content::paintArtwork (juce::Graphics& g, bool es) const
 {
-    const bool es = korvelleui::isSpanish();
     const int w = getWidth(), h = getHeight();
 
     g.fillAll (Palette::background);
-    g.setGradientFill (juce::ColourGradient (Palette::glow, 600.0f, -60.0f,
-                                             Palette::background.withAlpha ((juce::uint8) 0), 600.0f, 420.0f, true));
-    g.fillAll();
+    // The glow ends transparent at its radius, so only the circle's bounding
+    // box can change a pixel: filling just that box saves most of the most
+    // expensive fill of the window.
+    constexpr float glowX = 600.0f, glowY = -60.0f, glowRadius = 480.0f;
+    g.setGradientFill (juce::ColourGradient (Palette::glow, glowX, glowY,
+                                             Palette::background.withAlpha ((juce::uint8) 0), glowX, glowY + glowRadius, true));
+    g.fillRect (juce::Rectangle<float> (glowX - glowRadius, glowY - glowRadius, 2.0f * glowRadius, 2.0f * glowRadius)
+                    .getIntersection (getLocalBounds().toFloat()));
 
     g.setColour (Palette::outline);
     g.drawRect (6, 6, w - 12, h - 12, 1);
@@ -461,7 +489,11 @@ void KorvelleEditor::Content::paint (juce::Graphics& g)
     g.setColour (Palette::dimText);
     g.setFont (korvelleui::bodyFont (13.0f, false));
     g.drawText (text (Text::MakerCredit, es), place::credit.bounds(), juce::Justification::centredLeft, true);
+}
 
+void KorvelleEditor::Content::paint (juce::Graphics& g)
+{
+    // The artwork beneath comes from the editor's kept picture of it.
     g.setColour (Palette::hot);
     g.setFont (korvelleui::bodyFont (16.0f, true));
     g.drawText (editor.statusLine, place::status.bounds(), juce::Justification::centredRight, true);

@@ -32,6 +32,8 @@ public:
     public:
         explicit Content (KorvelleEditor& owner) : editor (owner) {}
         void paint (juce::Graphics&) override;
+        // Everything drawn beneath the controls, in design coordinates.
+        void paintArtwork (juce::Graphics&, bool spanish) const;
 
     private:
         KorvelleEditor& editor;
@@ -105,6 +107,8 @@ private:
     juce::TextButton languageButton, helpButton { "?" }, donateButton;
 
     juce::String statusLine;
+    juce::Image backdrop;
+    bool backdropSpanish = false;
     std::array<juce::uint8, 8> sceneAlpha {};
     std::array<bool, 8> sceneQueued {};
     bool runningSeen = false;

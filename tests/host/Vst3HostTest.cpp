@@ -275,3 +275,17 @@ TEST_F (Vst3Host, RestoredInstanceSavesTheSameState)
     EXPECT_EQ (state, again);
     EXPECT_EQ (9, second->getCurrentProgram());
 }
+
+TEST_F (Vst3Host, OpensTheInstrumentsOwnEditor)
+{
+    auto instance = load();
+    ASSERT_NE (nullptr, instance);
+    ASSERT_TRUE (instance->hasEditor());
+    for (int i = 0; i < 3; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        ASSERT_NE (nullptr, editor);
+        EXPECT_EQ (1200, editor->getWidth());
+        EXPECT_EQ (760, editor->getHeight());
+    }
+}

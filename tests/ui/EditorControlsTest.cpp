@@ -2,6 +2,8 @@
 
 #include "processor/FactoryPresets.h"
 
+#include <malloc.h>
+
 namespace korvelle::testing
 {
 
@@ -231,21 +233,47 @@ TEST_F (EditorFixture, WindowKeepsItsLimitsAndAspect)
     EXPECT_NEAR ((double) editor->getWidth() / 1200.0, (double) scaled.mat00, 0.002);
 }
 
-TEST_F (EditorFixture, OpeningAndClosingTwentyTimesLeavesTheProcessorAlone)
+namespace
 {
+    // Messages the closed editors left for the message loop hold a little
+    // memory until the loop runs; a host's loop always runs.
+    void flushMessages()
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+}
+
+TEST_F (EditorFixture, OpeningAndClosingTwentyTimesLeavesNothingBehind)
+{
+    // One round first: the shared faces and the framework's caches settle.
+    close();
+    open();
+    editor->refresh();
+    close();
+    flushMessages();
+    const auto heapBefore = (long) mallinfo2().uordblks;
+    open();
+    const auto oneEditor = (long) mallinfo2().uordblks - heapBefore;
+    close();
+
     for (int i = 0; i < 20; ++i)
     {
-        close();
-        EXPECT_EQ (nullptr, processor->getActiveEditor());
         open();
-        editor->refresh();
         ASSERT_NE (nullptr, editor);
         EXPECT_EQ (editor.get(), processor->getActiveEditor());
+        editor->refresh();
+        close();
+        EXPECT_EQ (nullptr, processor->getActiveEditor());
     }
+    flushMessages();
+    const auto growth = (long) mallinfo2().uordblks - heapBefore;
+    // Twenty editors leaking even a twentieth of themselves would show.
+    EXPECT_LT (growth, oneEditor) << "bytes still held after twenty editors; one editor holds " << oneEditor;
+
     drain();
-    close();
     block();
     EXPECT_TRUE (drain().empty()) << "closing posts nothing";
+    open();
 }
 
 } // namespace korvelle::testing
