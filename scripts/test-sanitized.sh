@@ -15,9 +15,10 @@ if [ ! -f "$build/build.ninja" ]; then
     -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
     -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
 fi
-cmake --build "$build" --parallel "$(nproc)" --target korvelle_engine_tests korvelle_processor_tests korvelle-render
+cmake --build "$build" --parallel "$(nproc)" --target korvelle_engine_tests korvelle_processor_tests korvelle_ui_tests korvelle-render
 # Leak reports would list the framework's singletons that live until exit.
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1"
 "$build/tests/korvelle_engine_tests" --gtest_brief=1
 "$build/tests/korvelle_processor_tests" --gtest_brief=1
+"$build/tests/korvelle_ui_tests" --gtest_brief=1

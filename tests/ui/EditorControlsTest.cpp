@@ -171,8 +171,12 @@ TEST_F (EditorFixture, RefreshShowsWhatTheEngineDoes)
     EXPECT_EQ (1.0f, find ("scene0").getAlpha());
     EXPECT_NEAR (140.0f / 255.0f, find ("scene1").getAlpha(), 1e-6f) << "unused scenes at 55 %";
 
-    // The instrument plays: a new editor shows PLAY on, and KEYS TRANSPOSE as the engine holds it.
+    // A click's feedback stays while the engine has not played the command yet.
     click ("play");
+    editor->refresh();
+    EXPECT_TRUE (find<juce::Button> ("play").getToggleState());
+
+    // The instrument plays: a new editor shows PLAY on, and KEYS TRANSPOSE as the engine holds it.
     click ("keysTranspose");
     block();
     close();
