@@ -1,5 +1,6 @@
-// The editor's costs on the message thread: opening it, and one full repaint
-// of everything it shows, at the design size and at the largest window.
+// The editor's costs on the message thread: opening it, a full repaint, the
+// first paint at a new size and one refresh tick, at the design size and at
+// the largest window.
 #include "processor/KorvelleProcessor.h"
 #include "ui/KorvelleEditor.h"
 
@@ -20,7 +21,21 @@ namespace
             juce::MidiBuffer midi;
             processor->processBlock (buffer, midi);
         }
+
+        std::unique_ptr<korvelle::KorvelleEditor> openEditor (int width, int height)
+        {
+            std::unique_ptr<korvelle::KorvelleEditor> editor (
+                dynamic_cast<korvelle::KorvelleEditor*> (processor->createEditorIfNeeded()));
+            editor->setSize (width, height);
+            return editor;
+        }
     };
+
+    void paintWhole (juce::Component& c, juce::Image& into)
+    {
+        juce::Graphics g (into);
+        c.paintEntireComponent (g, true);
+    }
 
     void EditorOpen (benchmark::State& state)
     {
@@ -38,16 +53,13 @@ namespace
     void EditorFullRepaint (benchmark::State& state)
     {
         Instrument instrument;
-        std::unique_ptr<korvelle::KorvelleEditor> editor (
-            dynamic_cast<korvelle::KorvelleEditor*> (instrument.processor->createEditorIfNeeded()));
-        editor->setSize ((int) state.range (0), (int) state.range (1));
+        auto editor = instrument.openEditor ((int) state.range (0), (int) state.range (1));
         juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
         for (auto _ : state)
         {
             editor->refresh();
             editor->getContent().repaint();
-            juce::Graphics g (image);
-            editor->paintEntireComponent (g, true);
+            paintWhole (*editor, image);
         }
     }
     BENCHMARK (EditorFullRepaint)->Args ({ 1200, 760 })->Args ({ 2400, 1520 })->Unit (benchmark::kMillisecond);
@@ -56,17 +68,15 @@ namespace
     void EditorPaintAfterResize (benchmark::State& state)
     {
         Instrument instrument;
-        std::unique_ptr<korvelle::KorvelleEditor> editor (
-            dynamic_cast<korvelle::KorvelleEditor*> (instrument.processor->createEditorIfNeeded()));
         const int w = (int) state.range (0), h = (int) state.range (1);
+        auto editor = instrument.openEditor (w, h);
         juce::Image image (juce::Image::ARGB, w, h, true);
         bool smaller = false;
         for (auto _ : state)
         {
             smaller = ! smaller;
             editor->setSize (w - (smaller ? 2 : 0), h - (smaller ? 2 : 0));
-            juce::Graphics g (image);
-            editor->paintEntireComponent (g, true);
+            paintWhole (*editor, image);
         }
     }
     BENCHMARK (EditorPaintAfterResize)->Args ({ 1200, 760 })->Args ({ 2400, 1520 })->Unit (benchmark::kMillisecond);
@@ -76,9 +86,7 @@ namespace
     void EditorRefreshTick (benchmark::State& state)
     {
         Instrument instrument;
-        std::unique_ptr<korvelle::KorvelleEditor> editor (
-            dynamic_cast<korvelle::KorvelleEditor*> (instrument.processor->createEditorIfNeeded()));
-        editor->setSize ((int) state.range (0), (int) state.range (1));
+        auto editor = instrument.openEditor ((int) state.range (0), (int) state.range (1));
         juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
         auto& content = editor->getContent();
         juce::RectangleList<int> changed;
