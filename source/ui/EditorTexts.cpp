@@ -1,6 +1,7 @@
 #include "ui/EditorTexts.h"
 
 #include "ui/Language.h"
+#include "ui/ProductInfo.h"
 
 namespace korvelleui
 {
@@ -59,8 +60,7 @@ namespace
           "KEYLAB ESSENTIAL: pads 1-8 = estos pads · perillas = la página de SONIDO de abajo (Part ◀ ▶ cambia de página) · "
           "faders = niveles, filtro, eco, reverb, drive · fader master = volumen. Shift + clic en una escena la guarda." },
         { Text::SoundPanel, "SOUND", "SONIDO" },
-        { Text::MakerCredit, "KORVELLE " JucePlugin_VersionString " · MADE BY TESSMOOR",
-          "KORVELLE " JucePlugin_VersionString " · HECHO POR TESSMOOR" },
+        { Text::MakerCredit, MakerCredit::english, MakerCredit::spanish },
         // The language a click switches to.
         { Text::LanguageButton, "ES", "EN" },
         { Text::LanguageTip, "Español", "English" },
