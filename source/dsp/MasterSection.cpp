@@ -17,6 +17,16 @@ void MasterSection::prepare (float rate) noexcept
     dcCoefL = dcCoefR = 1.0f - std::exp (-6.2831853071795864769f * std::min (0.49f * rate, 15.0f) / rate);
 }
 
+void MasterSection::reset() noexcept
+{
+    djL = Svf {};
+    djR = Svf {};
+    dcL = dcR = 0.0f;
+    heldL = heldR = 0.0f;
+    crushCount = 0;
+    limiterGain = 1.0f;
+}
+
 void MasterSection::process (float& L, float& R, float djValue, const EngineSettings& s) noexcept
 {
     if (std::abs (djValue) > 0.02f)

@@ -22,6 +22,8 @@ struct MasterSection
     Memo djPowMemo {}, crushPowMemo {};
 
     void prepare (float rate) noexcept;
+    // Clears the filters, the crusher's hold and the limiter.
+    void reset() noexcept;
     // djValue is the filter parameter, possibly pushed up by the BUILD riser.
     void process (float& left, float& right, float djValue, const EngineSettings& settings) noexcept;
 };

@@ -31,6 +31,15 @@ void ReverbNet::prepare (float rate)
     }
 }
 
+void ReverbNet::reset() noexcept
+{
+    for (auto& line : lines)
+        std::fill (line.begin(), line.end(), 0.0f);
+    for (auto& stage : allpass)
+        std::fill (stage.begin(), stage.end(), 0.0f);
+    std::fill (std::begin (lineLp), std::end (lineLp), 0.0f);
+}
+
 void ReverbNet::process (float send, const EngineSettings& s, float& outL, float& outR) noexcept
 {
     if (lines[0].empty())

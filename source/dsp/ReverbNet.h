@@ -21,6 +21,8 @@ struct ReverbNet
     int32_t apPos[2] {};
 
     void prepare (float rate);
+    // Silences every line in place, without allocating.
+    void reset() noexcept;
     void process (float send, const EngineSettings& settings, float& outL, float& outR) noexcept;
 };
 

@@ -24,6 +24,14 @@ void TapeEcho::prepare (float rate)
     writePos = 0;
 }
 
+void TapeEcho::reset() noexcept
+{
+    std::fill (bufA.begin(), bufA.end(), 0.0f);
+    std::fill (bufB.begin(), bufB.end(), 0.0f);
+    wowPhase = flutterPhase = 0.0f;
+    lpA = lpB = hpA = hpB = 0.0f;
+}
+
 void TapeEcho::process (float send, float tempo, const EngineSettings& s, float& outL, float& outR) noexcept
 {
     if (size < 2)

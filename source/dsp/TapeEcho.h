@@ -25,6 +25,8 @@ struct TapeEcho
 
     // Sizes and clears the tapes (message thread, before rendering).
     void prepare (float rate);
+    // Silences the tapes and filters in place, without allocating.
+    void reset() noexcept;
     // One sample; tempo is the engine's effective tempo in BPM.
     void process (float send, float tempo, const EngineSettings& settings, float& outL, float& outR) noexcept;
 };

@@ -94,6 +94,9 @@ struct Engine
     int32_t transpose = 0;
     int32_t heldKeys = 0;
     uint8_t keyNote[128] {};
+    // Per key: 0 when up, else 1 + the Keys Play target it sounds on, so its
+    // release reaches that voice whatever Keys Play is set to by then.
+    uint8_t keyPlayedBy[128] {};
 
     bool fillActive = false;
     bool buildActive = false;
@@ -123,6 +126,9 @@ struct Engine
     // Their hand-off to the timer: packStyleSounds of both indices, or 0 when
     // nothing is pending. The timer takes it with an exchange.
     std::atomic<int32_t> styleSoundPending { 0 };
+    // The ticket of the Summon being executed (its row), carried with its
+    // style-sound request; 0 outside a ticketed Summon.
+    int32_t summonTicket = 0;
 
     Step lastSteps[kNumTracks] {};
     bool prevAcidSlide = false;
@@ -178,6 +184,10 @@ private:
     void closeAcidGate() noexcept;
     void closeBassGate() noexcept;
     void updateEnergy (bool running, float blockPeak) noexcept;
+    // A part whose output was no number in the last block starts again from
+    // silence, with everything that part feeds, so one bad block never
+    // poisons the next. The arguments are the parts' block sums.
+    void recoverFromNonFinite (float drums, float acid, float bass, float lead, float echo, float reverb, float out) noexcept;
 
     void undo() noexcept;
     void redo() noexcept;

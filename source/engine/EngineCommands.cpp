@@ -42,7 +42,9 @@ void Engine::executeCommand (const EngineCommand& command) noexcept
 
         case CommandKind::Summon:
             pushHistory();
+            summonTicket = command.row;
             generateAll();
+            summonTicket = 0;
             statusText.store (status::kSummoned);
             break;
         case CommandKind::DiceDrums:   diceDrums(); break;

@@ -66,7 +66,7 @@ void Engine::generateAll() noexcept
 
     styleSoundA = &moodStyle;
     styleSoundB = &leadStyle;
-    styleSoundPending.store (packStyleSounds (styleIndexOf (moodStyle), styleIndexOf (leadStyle)));
+    styleSoundPending.store (packStyleSounds (styleIndexOf (moodStyle), styleIndexOf (leadStyle), summonTicket));
 }
 
 void Engine::diceDrums() noexcept

@@ -1,6 +1,7 @@
 #include "engine/LoopRender.h"
 
 #include "engine/Engine.h"
+#include "engine/Tempo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +12,7 @@ namespace korvelle
 
 double loopTempo (const Pattern& pattern, double hostTempo) noexcept
 {
-    const double tempo = hostTempo > 1.0 ? hostTempo : static_cast<double> (pattern.tempo);
-    return tempo >= 40.0 ? tempo : 40.0; // a NaN from a foreign pattern becomes 40 too
+    return std::max (playingTempo (hostTempo, pattern.tempo), 40.0);
 }
 
 int64_t loopFrames (const Pattern& pattern, double tempo) noexcept
@@ -73,9 +73,10 @@ void renderSeamlessLoop (const Pattern& pattern, const EngineSettings& settings,
 
     for (int64_t i = 0; i < fade; ++i)
     {
-        // Equal power: the two passes' oscillators are out of phase with each other.
-        const double w = static_cast<double> (i) / static_cast<double> (fade) * 1.5707963267948966;
-        const auto in = static_cast<float> (std::sin (w)), out = static_cast<float> (std::cos (w));
+        // Gains that add up to one: the two passes are nearly the same music,
+        // so a louder law would lift the seam above the limiter's ceiling.
+        const auto in = static_cast<float> (static_cast<double> (i) / static_cast<double> (fade));
+        const float out = 1.0f - in;
         const auto k = static_cast<size_t> (i);
         left[k] = nextL[k] * out + left[k] * in;
         right[k] = nextR[k] * out + right[k] * in;

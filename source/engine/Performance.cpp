@@ -20,6 +20,14 @@ void Stutter::prepare (float rate)
     loopStart = 0;
 }
 
+void Stutter::reset() noexcept
+{
+    std::fill (left.begin(), left.end(), 0.0f);
+    std::fill (right.begin(), right.end(), 0.0f);
+    on = false;
+    mix = 0.0f;
+}
+
 void Stutter::press (float stutRate, float tempo) noexcept
 {
     const auto samples = static_cast<int32_t> (std::floor (stutRate * 60.0f / std::max (30.0f, tempo) * sampleRate));

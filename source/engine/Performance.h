@@ -24,6 +24,8 @@ struct Stutter
     float mix = 0.0f;
 
     void prepare (float rate);
+    // Silences the capture and stops the loop, without allocating.
+    void reset() noexcept;
     // stutRate is the repeat length in beats.
     void press (float stutRate, float tempo) noexcept;
     void release() noexcept { on = false; }

@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 
 #include "dsp/DenormalGuard.h"
+#include "engine/Tempo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +17,7 @@ void Engine::render (float* left, float* right, int numSamples, bool hostPlaying
     drainCommands();
 
     // Block start: tempo, transport snapshot, position.
-    const double bpm = hostTempo > 1.0 ? hostTempo : static_cast<double> (pattern.tempo);
+    const double bpm = playingTempo (hostTempo, pattern.tempo);
     tempo = static_cast<float> (bpm);
     const bool r = running;
     double pos = (hostPlaying && r) ? hostPosition : ownPosition;
@@ -27,6 +28,9 @@ void Engine::render (float* left, float* right, int numSamples, bool hostPlaying
 
     const auto& s = settings;
     float blockPeak = 0.0f;
+    // Each part's output summed over the block: a sum that is no number
+    // shows the part whose state went bad.
+    float sumD = 0.0f, sumA = 0.0f, sumB = 0.0f, sumL = 0.0f, sumEcho = 0.0f, sumRev = 0.0f, sumOut = 0.0f;
     for (int i = 0; i < numSamples; ++i)
     {
         pos = clockStep (r, pos, beatsPerSample);
@@ -44,6 +48,12 @@ void Engine::render (float* left, float* right, int numSamples, bool hostPlaying
         float echoL, echoR, revL, revR;
         echo.process (echoSend, tempo, s, echoL, echoR);
         reverb.process (revSend, s, revL, revR);
+        sumD += D;
+        sumA += A;
+        sumB += B;
+        sumL += L;
+        sumEcho += echoL + echoR;
+        sumRev += revL + revR;
 
         const float dry = D + A + B + L;
         float outL = dry + echoL * s.echoMix * 1.6f + revL * s.revMix * 1.4f;
@@ -67,7 +77,20 @@ void Engine::render (float* left, float* right, int numSamples, bool hostPlaying
 
         left[i] = outL;
         right[i] = outR;
+        sumOut += outL + outR;
         blockPeak = std::max (blockPeak, std::abs (outL));
+    }
+
+    if (! std::isfinite (sumD + sumA + sumB + sumL + sumEcho + sumRev + sumOut))
+    {
+        recoverFromNonFinite (sumD, sumA, sumB, sumL, sumEcho, sumRev, sumOut);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            left[i] = std::isfinite (left[i]) ? left[i] : 0.0f;
+            right[i] = std::isfinite (right[i]) ? right[i] : 0.0f;
+        }
+        if (! std::isfinite (blockPeak))
+            blockPeak = 0.0f;
     }
 
     // Block end: a stopped instrument always restarts at beat 0.
@@ -187,6 +210,44 @@ void Engine::updateEnergy (bool r, float blockPeak) noexcept
     }
     const float e = energy.load();
     energy.store (e + (target - e) * 0.05f);
+}
+
+namespace
+{
+    // Back to the silent state a voice starts in, at the same sample rate.
+    template <typename Voice>
+    void silence (Voice& voice) noexcept
+    {
+        const float rate = voice.sampleRate;
+        voice = Voice {};
+        voice.sampleRate = rate;
+    }
+}
+
+void Engine::recoverFromNonFinite (float d, float a, float b, float l, float echoSum, float revSum, float out) noexcept
+{
+    // A part fed by a bad one went bad with it: the sends carry every voice
+    // into the echo and the reverb, and everything reaches the master.
+    if (! std::isfinite (d))
+        silence (drums);
+    if (! std::isfinite (a))
+        silence (acid);
+    if (! std::isfinite (b))
+        silence (bass);
+    if (! std::isfinite (l))
+        silence (lead);
+    const bool voicesBad = ! std::isfinite (d + a + b + l);
+    if (voicesBad || ! std::isfinite (echoSum))
+        echo.reset();
+    if (voicesBad || ! std::isfinite (revSum))
+        reverb.reset();
+    if (voicesBad || ! std::isfinite (echoSum + revSum + out))
+    {
+        stutter.reset();
+        master.reset();
+        riser = Riser {};
+        dropLevel = 0.0f;
+    }
 }
 
 } // namespace korvelle

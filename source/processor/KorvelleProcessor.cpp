@@ -1,6 +1,7 @@
 #include "processor/KorvelleProcessor.h"
 
 #include "engine/StyleSoundRequest.h"
+#include "engine/Tempo.h"
 #include "processor/MidiIntake.h"
 #include "processor/ParameterLayout.h"
 
@@ -99,7 +100,7 @@ void KorvelleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     // than it announced is rendered in pieces rather than allocating here.
     float* left = buffer.getWritePointer (0);
     const int chunk = std::max (1, (int) monoScratch.size());
-    const double beatsPerSample = (tempo > 1.0 ? tempo : (double) engine.pattern.tempo) / 60.0 / engine.sampleRate;
+    const double beatsPerSample = playingTempo (tempo, engine.pattern.tempo) / 60.0 / engine.sampleRate;
     if (numSamples == 0)
     {
         engine.render (left, monoScratch.data(), 0, playing, position, tempo);
@@ -123,15 +124,22 @@ void KorvelleProcessor::setParameterById (const char* id, float value)
 
 void KorvelleProcessor::timerCallback()
 {
-    const int program = pendingProgram.exchange (-1);
-    if (program >= 0)
-        applyFactoryPreset (program);
     pushEngineRequests();
 }
 
 void KorvelleProcessor::pushEngineRequests()
 {
-    const auto styles = unpackStyleSounds (engine.styleSoundPending.exchange (0));
+    const juce::ScopedLock order (soundOrder);
+    const int program = pendingProgram.exchange (-1);
+    if (program >= 0)
+        applyFactoryPreset (program);
+
+    const int32_t request = engine.styleSoundPending.exchange (0);
+    const int32_t code = engine.soundRequest.exchange (0);
+    if (afterRequestsTaken)
+        afterRequestsTaken();
+
+    const auto styles = unpackStyleSounds (request);
     if (const StyleDef* a = styles.first)
     {
         const StyleDef* b = styles.second;
@@ -144,8 +152,8 @@ void KorvelleProcessor::pushEngineRequests()
         setParameterById ("leadMode", (float) b->leadModeIndex);
         setParameterById ("swing", a->swingAmount);
     }
+    applyAwaitedPresetValues (summonTicketOf (request));
 
-    const int32_t code = engine.soundRequest.exchange (0);
     if (code != 0)
         applyNewSound (code);
 }

@@ -2,12 +2,14 @@
 
 #include "engine/EditorPort.h"
 #include "engine/Engine.h"
+#include "processor/FiniteParameters.h"
 #include "processor/ParamTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -45,9 +47,9 @@ public:
     const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
 
-    // Resets the parameters (but master and key), sets the preset's styles,
-    // posts its seeded Summon and sets its own values 120 ms later, when the
-    // Summon's style sounds have normally arrived. Message thread.
+    // Resets the parameters (but master and key), sets the preset's styles and
+    // posts its seeded Summon; the preset's own values follow right after that
+    // Summon's style sounds, whenever the engine has played it. Message thread.
     void applyFactoryPreset (int index);
 
     void getStateInformation (juce::MemoryBlock& destination) override;
@@ -81,25 +83,52 @@ public:
     // The loop the WAV holds: 48 kHz stereo, one pass of the pattern.
     juce::AudioBuffer<float> renderLoopBuffer();
 
-    // The message-thread work of the 33 ms timer; public so tests can run it.
+    // The message-thread work of the 33 ms timer, in order: a program change
+    // that came from another thread, then the engine's sound requests with any
+    // preset values due after them. Public so tests and the renderer can run
+    // it without waiting for the timer.
     void pushEngineRequests();
+
+    // Runs after the timer has taken the engine's requests and before it
+    // applies them (tests use it to start a state load at exactly that moment).
+    std::function<void()> afterRequestsTaken;
 
 private:
     void timerCallback() override;
     void storeParameters() noexcept;
     void applyNewSound (int32_t code);
+    void applyPresetValues (int index);
+    // Applies, in order, the values of every awaited preset up to the one
+    // whose Summon carried this ticket.
+    void applyAwaitedPresetValues (int32_t ticket);
     // The pattern and settings as one consistent copy, taken under the callback lock.
     void copyLiveState (Pattern& pattern, EngineSettings& settings);
 
     juce::AudioProcessorValueTreeState parameters;
+    FiniteParameters finiteParameters { *this };
     Engine engine;
     std::atomic<double> hostTempo { 0.0 };
     int currentProgram = 0;
     // A program change that arrived off the message thread, for the timer; -1 none.
     std::atomic<int> pendingProgram { -1 };
-    // Pending preset calls hold only a weak link to this, so a call that fires
-    // after the processor is gone does nothing.
-    std::shared_ptr<bool> lifetime = std::make_shared<bool> (true);
+
+    // Sound requests and state loads come in one order: the timer applies what
+    // it took whole, before or after a state load (which may run on another
+    // thread), never across one, and a state load drops every request made
+    // before it. Held off the audio thread only.
+    juce::CriticalSection soundOrder;
+    // Presets whose own values wait for their Summon's style sounds, oldest
+    // first, by the Summon's ticket. Two presets chosen before a block runs
+    // both apply their values, in the order they were chosen.
+    struct AwaitedPreset
+    {
+        int32_t ticket = 0;
+        int preset = -1;
+    };
+    static constexpr int kMaxAwaitedPresets = 8;
+    std::array<AwaitedPreset, kMaxAwaitedPresets> awaited {};
+    int awaitedCount = 0;
+    int32_t lastTicket = 0;
     std::array<std::atomic<float>*, kNumParams> paramValues {};
     float modWheel = 0.0f;
     std::vector<float> monoScratch;

@@ -1,5 +1,7 @@
 #include "processor/MidiExport.h"
 
+#include "engine/LoopRender.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -114,7 +116,8 @@ namespace
 juce::MidiFile patternToMidiFile (const Pattern& pattern)
 {
     juce::MidiMessageSequence seq;
-    const double tempo = pattern.tempo >= 40.0f ? static_cast<double> (pattern.tempo) : 40.0; // NaN too
+    // The tempo the pattern's loop plays at, also for a foreign pattern's NaN.
+    const double tempo = loopTempo (pattern, 0.0);
     // The event holds 24 bits; only a foreign pattern's absurd tempo gets near either end.
     const double micros = std::clamp (60000000.0 / tempo, 1.0, 16777215.0);
     seq.addEvent (juce::MidiMessage::tempoMetaEvent (static_cast<int> (micros)), 0);

@@ -28,8 +28,10 @@ namespace
                 n.start = msg.getTimeStamp() / ticksPerQuarter * 4.0;
                 n.end = holder->noteOffObject != nullptr ? holder->noteOffObject->message.getTimeStamp() / ticksPerQuarter * 4.0
                                                          : n.start + 0.5;
-                n.number = msg.getNoteNumber();
-                n.velocity = msg.getVelocity();
+                // A damaged file can carry data bytes of 128 and above; what
+                // reaches the pattern is always a MIDI value.
+                n.number = std::clamp (msg.getNoteNumber(), 0, 127);
+                n.velocity = std::clamp ((int) msg.getVelocity(), 0, 127);
                 n.channel = msg.getChannel();
                 notes.push_back (n);
             }

@@ -17,6 +17,8 @@ namespace
     bool isPadChannel (int channel) noexcept { return channel == 10 || channel == 11; }
     bool isPadNote (int note) noexcept { return note >= kFirstPadNote && note < kFirstPadNote + kNumPads; }
 
+    void keyOff (Engine& e, int note) noexcept;
+
     void keyOn (Engine& e, int note, int velocity) noexcept
     {
         auto& s = e.settings;
@@ -25,6 +27,10 @@ namespace
             e.transpose = note - 60;
             return;
         }
+        // A key struck again before its release first lets go of what it
+        // played, which may be another note (the scale lock may have changed).
+        if (e.keyPlayedBy[note] != 0)
+            keyOff (e, note);
 
         const float v = static_cast<float> (velocity) / 127.0f;
         const int n = s.scaleLock ? snapToScale (note, s.key, s.mood) : note;
@@ -39,18 +45,31 @@ namespace
         }
         ++e.heldKeys;
         e.keyNote[note] = static_cast<uint8_t> (std::clamp (n, 0, 127));
+        e.keyPlayedBy[note] = static_cast<uint8_t> (1 + std::clamp<int32_t> (s.playTarget, 0, 254));
     }
 
+    // Ends what the key started, on the voice it started it on.
     void keyOff (Engine& e, int note) noexcept
     {
-        if (e.settings.keysTranspose.load())
-            return;
+        const int target = e.keyPlayedBy[note] - 1;
+        if (target < 0)
+            return; // never played, or played as a transposition
+        e.keyPlayedBy[note] = 0;
         e.heldKeys = std::max (e.heldKeys - 1, 0);
-        const float w = static_cast<float> (e.keyNote[note]);
-        if (e.settings.playTarget == LeadKeys)
-            e.keyLeadOff (w);
+        if (target == LeadKeys)
+            e.keyLeadOff (static_cast<float> (e.keyNote[note]));
         else if (e.heldKeys == 0)
             e.keyGatesClose();
+    }
+
+    // Controllers 120 and 123: every key lets go, and the monophonic voices'
+    // gates close even when no key is known to hold them.
+    void allKeysOff (Engine& e) noexcept
+    {
+        for (int note = 0; note < 128; ++note)
+            keyOff (e, note);
+        e.heldKeys = 0;
+        e.keyGatesClose();
     }
 }
 
@@ -100,8 +119,7 @@ void applyMidiEvent (Engine& e, const uint8_t* data, int size, float& modWheel) 
             if (d1 == 1)
                 modWheel = static_cast<float> (d2) / 127.0f;
             else if (d1 == 120 || d1 == 123)
-                for (int note = 0; note < 128; ++note)
-                    keyOff (e, note);
+                allKeysOff (e);
             return;
         }
         default:

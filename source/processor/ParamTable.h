@@ -2,6 +2,7 @@
 
 #include "model/EngineSettings.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -39,12 +40,17 @@ extern const ParamDef kParamDefs[kNumParams];
 int paramIndex (const char* id) noexcept;
 
 // Copies every raw parameter value into the settings, in table order.
-// rawValues holds kNumParams pointers to the current raw values.
+// rawValues holds kNumParams pointers to the current raw values. A value that
+// is no number never reaches the engine: the setting keeps its last value.
 template <typename RawValue>
 void storeAllParams (EngineSettings& settings, const RawValue* const* rawValues) noexcept
 {
     for (int i = 0; i < kNumParams; ++i)
-        kParamDefs[i].store (settings, static_cast<float> (*rawValues[i]));
+    {
+        const auto value = static_cast<float> (*rawValues[i]);
+        if (std::isfinite (value))
+            kParamDefs[i].store (settings, value);
+    }
 }
 
 // The text a host shows for a Float parameter's value.

@@ -5,6 +5,7 @@
 #include "processor/KorvelleProcessor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -59,6 +60,37 @@ namespace
         for (auto* child : rest)
             xml.addChildElement (child);
     }
+
+    // A saved value that is no number ("nan", "inf") keeps the parameter's
+    // current value; everything else in the block loads as it is.
+    void keepCurrentWhereNoNumber (juce::XmlElement& xml, juce::AudioProcessorValueTreeState& parameters)
+    {
+        for (auto* child : xml.getChildIterator())
+        {
+            if (! child->hasAttribute ("value"))
+                continue;
+            if (std::isfinite (child->getDoubleAttribute ("value")))
+                continue;
+            if (auto* param = parameters.getParameter (child->getStringAttribute ("id")))
+                child->setAttribute ("value", (double) param->convertFrom0to1 (param->getValue()));
+        }
+    }
+
+    // The tree skips a parameter whose stored value already equals the loaded
+    // one, but a toggle the host left at, say, 0.59 stores 1 and still reads
+    // 0.59: every parameter is made to read exactly what the block holds.
+    void readBackAsLoaded (const juce::XmlElement& xml, juce::AudioProcessorValueTreeState& parameters)
+    {
+        for (auto* child : xml.getChildIterator())
+        {
+            auto* param = parameters.getParameter (child->getStringAttribute ("id"));
+            if (param == nullptr || ! child->hasAttribute ("value"))
+                continue;
+            const float loaded = param->convertTo0to1 ((float) child->getDoubleAttribute ("value"));
+            if (std::isfinite (loaded) && param->getValue() != loaded)
+                param->setValueNotifyingHost (loaded);
+        }
+    }
 }
 
 void KorvelleProcessor::getStateInformation (juce::MemoryBlock& destination)
@@ -94,12 +126,17 @@ void KorvelleProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
         return;
 
+    // The loaded state wins over every sound request made before it: none
+    // is applied across this load (the timer holds the same lock while it
+    // applies one), and what is still waiting is dropped below.
+    const juce::ScopedLock order (soundOrder);
+    keepCurrentWhereNoNumber (*xml, parameters);
     parameters.replaceState (juce::ValueTree::fromXml (*xml));
-    // A sound request still waiting for the timer (the first generation's
-    // style sounds when a host restores right after preparing, or a NEW SOUND)
-    // would overwrite the restored parameters: the saved project wins.
+    readBackAsLoaded (*xml, parameters);
     engine.styleSoundPending.store (0);
     engine.soundRequest.store (0);
+    pendingProgram.store (-1);
+    awaitedCount = 0;
 
     juce::MemoryBlock pattern, scenes;
     const bool hasPattern = decodeExact (xml->getStringAttribute ("pattern"), kPatternBytes, pattern);
@@ -109,6 +146,12 @@ void KorvelleProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     {
         const juce::ScopedLock lock (getCallbackLock());
+        // Commands queued before the load (a preset's Summon, a NEW SOUND)
+        // would rewrite the loaded pattern or sound. The audio thread is
+        // outside its callback while this lock is held, so the queue can be
+        // emptied from here.
+        EngineCommand dropped;
+        while (engine.commandRing.pop (dropped)) {}
         if (hasPattern)
         {
             std::memcpy (&engine.pattern, pattern.getData(), kPatternBytes);

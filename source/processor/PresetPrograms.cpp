@@ -2,13 +2,12 @@
 #include "processor/FactoryPresets.h"
 #include "processor/KorvelleProcessor.h"
 
+#include "engine/StyleSoundRequest.h"
+
+#include <algorithm>
+
 namespace korvelle
 {
-
-namespace
-{
-    constexpr int kOverrideDelayMs = 120;
-}
 
 int KorvelleProcessor::getNumPrograms()
 {
@@ -42,6 +41,7 @@ void KorvelleProcessor::applyFactoryPreset (int index)
 {
     if (index < 0 || index >= kNumFactoryPresets)
         return;
+    const juce::ScopedLock order (soundOrder);
     currentProgram = index;
     const FactoryPreset preset = kFactoryPresets[index];
 
@@ -56,18 +56,39 @@ void KorvelleProcessor::applyFactoryPreset (int index)
     setParameterById ("fusion", preset.fusion);
     setParameterById ("chaos", preset.chaos);
 
-    // The next block copies these parameters before it runs the Summon.
-    engine.postCommand (static_cast<int32_t> (CommandKind::Summon), preset.seed);
+    // The next block copies these parameters before it runs the Summon. The
+    // Summon carries a ticket that comes back with its style-sound request,
+    // and the preset's own values are applied right after those sounds.
+    lastTicket = lastTicket % kMaxSummonTicket + 1;
+    if (awaitedCount == kMaxAwaitedPresets)
+    {
+        // The oldest list is superseded by the seven chosen after it.
+        std::move (awaited.begin() + 1, awaited.end(), awaited.begin());
+        --awaitedCount;
+    }
+    awaited[(size_t) awaitedCount++] = { lastTicket, index };
+    engine.postCommand (static_cast<int32_t> (CommandKind::Summon), preset.seed, 0, lastTicket);
+}
 
-    if (preset.overrideCount <= 0)
+void KorvelleProcessor::applyAwaitedPresetValues (int32_t ticket)
+{
+    if (ticket == 0)
         return;
-    std::weak_ptr<bool> alive = lifetime;
-    juce::Timer::callAfterDelay (kOverrideDelayMs, [this, alive, preset] {
-        if (alive.expired())
-            return;
-        for (int i = 0; i < preset.overrideCount && i < kMaxPresetOverrides; ++i)
-            setParameterById (preset.overrides[i].id, preset.overrides[i].value);
-    });
+    int through = -1;
+    for (int i = 0; i < awaitedCount; ++i)
+        if (awaited[(size_t) i].ticket == ticket)
+            through = i;
+    for (int i = 0; i <= through; ++i)
+        applyPresetValues (awaited[(size_t) i].preset);
+    std::move (awaited.begin() + through + 1, awaited.begin() + awaitedCount, awaited.begin());
+    awaitedCount -= through + 1;
+}
+
+void KorvelleProcessor::applyPresetValues (int index)
+{
+    const FactoryPreset& preset = kFactoryPresets[index];
+    for (int i = 0; i < preset.overrideCount && i < kMaxPresetOverrides; ++i)
+        setParameterById (preset.overrides[i].id, preset.overrides[i].value);
 }
 
 } // namespace korvelle

@@ -145,3 +145,104 @@ TEST (Robustness, ReprepareAtANewRateKeepsThePattern)
     EXPECT_EQ (1048576, h.engine->echo.size);
     EXPECT_EQ (384000, h.engine->stutter.size);
 }
+
+TEST (Robustness, PlayingTempoIsAlwaysANumberInRange)
+{
+    struct Case { double host; float pattern; double plays; };
+    const float nan = std::nanf (""), inf = INFINITY;
+    const Case cases[] = {
+        { 0.0, 140.0f, 140.0 },      // the pattern's own
+        { 133.0, 140.0f, 133.0 },    // the host's wins
+        { 0.0, nan, 128.0 },         // a foreign pattern's NaN plays as a new pattern's tempo
+        { 0.0, inf, 128.0 },
+        { 0.0, -inf, 128.0 },
+        { 0.0, -50.0f, 30.0 },       // a clock never runs backwards
+        { 0.0, 0.0f, 30.0 },
+        { 0.0, 1.0e30f, 999.0 },
+        { std::nan (""), 140.0f, 128.0 },
+        { 1.0e9, 140.0f, 999.0 },
+        { 5.0, 140.0f, 30.0 },
+    };
+    korvelle::testing::EngineHarness h;
+    for (const auto& c : cases)
+    {
+        h.hostTempo = c.host;
+        h.engine->pattern.tempo = c.pattern;
+        const auto out = h.renderBlock (64);
+        EXPECT_EQ ((float) c.plays, h.engine->tempo) << c.host << " / " << c.pattern;
+        EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (float x) { return std::isfinite (x); }));
+        EXPECT_TRUE (std::isnan (c.pattern) ? std::isnan (h.engine->pattern.tempo) : h.engine->pattern.tempo == c.pattern)
+            << "the stored pattern keeps what it came with";
+    }
+}
+
+TEST (Robustness, APartWhoseStateWentBadStartsAgainFromSilence)
+{
+    // Every part's state poisoned in turn: the block that meets it writes no
+    // non-number, and the blocks after it play normally.
+    struct Poison { const char* part; void (*apply) (Engine&); };
+    const float nan = std::nanf ("");
+    static float bad;
+    bad = nan;
+    const Poison poisons[] = {
+        { "acid", [] (Engine& e) { e.keyAcid (45.0f, true, false); e.acid.ladder[0] = bad; } },
+        { "bass", [] (Engine& e) { e.keyBass (40.0f, 1.0f, false); e.bass.filter.ic1 = bad; } },
+        { "lead", [] (Engine& e) { e.keyLead (64.0f, 1.0f); e.lead.voices[0].adsr.level = bad; } },
+        { "drums", [] (Engine& e) { e.keyDrum (0, 1.0f); e.drums.voices[0].ampEnv.level = bad; } },
+        { "echo", [] (Engine& e) { std::fill (e.echo.bufA.begin(), e.echo.bufA.end(), bad); } },
+        { "reverb", [] (Engine& e) { std::fill (e.reverb.lines[0].begin(), e.reverb.lines[0].end(), bad); } },
+        { "master", [] (Engine& e) { e.master.limiterGain = bad; } },
+    };
+    for (const auto& p : poisons)
+    {
+        korvelle::testing::EngineHarness h;
+        h.engine->settings.echoMix = 0.5f;
+        h.engine->settings.revMix = 0.5f;
+        h.renderBlock (256);
+        p.apply (*h.engine);
+        std::vector<float> first (256), next (256), right (256);
+        {
+            korvelle::testing::AllocationScope scope;
+            h.engine->render (first.data(), right.data(), 256, false, 0.0, 120.0);
+            h.engine->render (next.data(), right.data(), 256, false, 0.0, 120.0);
+            EXPECT_EQ (0u, scope.count()) << p.part;
+        }
+        EXPECT_TRUE (std::all_of (first.begin(), first.end(), [] (float x) { return std::isfinite (x); })) << p.part;
+        EXPECT_TRUE (std::all_of (next.begin(), next.end(), [] (float x) { return std::isfinite (x); })) << p.part;
+
+        // And it plays again: a new acid note is heard.
+        h.engine->keyAcid (45.0f, true, false);
+        const auto later = h.renderBlock (2048);
+        EXPECT_GT (*std::max_element (later.begin(), later.end()), 0.01f) << p.part << " is silent for good";
+    }
+}
+
+TEST (Robustness, LeadNoteOffsStayFewWhateverThePatternTempo)
+{
+    for (const float tempo : { -120.0f, std::nanf (""), 140.0f })
+    {
+        korvelle::testing::EngineHarness h;
+        Engine& e = *h.engine;
+        auto& lead = e.pattern.tracks[LeadTrack];
+        lead.length = 16;
+        for (int i = 0; i < 16; i += 2)
+        {
+            lead.steps[i].gate = Note;
+            lead.steps[i].noteCount = 3;
+            lead.steps[i].notes[0] = 60;
+            lead.steps[i].notes[1] = 64;
+            lead.steps[i].notes[2] = 67;
+            lead.steps[i].velocity = 100;
+        }
+        e.pattern.tempo = tempo;
+        h.hostTempo = 0.0; // the instrument's own clock, at the pattern's tempo
+        h.play();
+        size_t most = 0;
+        for (int b = 0; b < 60 * 48000 / 4096; ++b) // a minute
+        {
+            h.renderBlock (4096);
+            most = std::max (most, e.leadOffs.size());
+        }
+        EXPECT_LE (most, 24u) << "pending lead note-offs at tempo " << tempo;
+    }
+}

@@ -18,16 +18,12 @@ namespace
         float param (const char* id) { return processor->getParameterTree().getRawParameterValue (id)->load(); }
 
         // What a running host does after a preset is chosen: the next block
-        // runs the Summon, the 33 ms timer pushes the style sounds, and the
-        // preset's own values arrive 120 ms after the choice.
+        // runs the Summon, the timer pushes its style sounds and then the
+        // preset's own values, and the block after plays them.
         void settle (bool audioRuns = true)
         {
             if (audioRuns)
                 block();
-            // 120 ms are due; a loaded machine may run the timers late.
-            const auto until = juce::Time::getMillisecondCounter() + 350;
-            while (juce::Time::getMillisecondCounter() < until)
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
             processor->pushEngineRequests();
             block();
         }
@@ -180,9 +176,7 @@ TEST_F (Presets, ProgramChangesOffTheMessageThreadWaitForTheTimer)
     std::thread other ([this] { processor->setCurrentProgram (35); });
     other.join();
     EXPECT_EQ (0, processor->getCurrentProgram()) << "nothing is set from the other thread";
-    const auto until = juce::Time::getMillisecondCounter() + 300;
-    while (juce::Time::getMillisecondCounter() < until)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    processor->pushEngineRequests(); // the timer's next tick
     EXPECT_EQ (35, processor->getCurrentProgram());
     EXPECT_EQ (8.0f, param ("styleA"));
 }

@@ -160,7 +160,7 @@ TEST (MidiExport, ChordsStartEndAndSoundTogether)
 TEST (MidiExport, TempoAndNameEvents)
 {
     struct Case { float tempo; int micros; };
-    for (const auto& c : { Case { 120.0f, 500000 }, Case { 30.0f, 1500000 }, Case { 140.0f, 428571 }, Case { std::nanf (""), 1500000 } })
+    for (const auto& c : { Case { 120.0f, 500000 }, Case { 30.0f, 1500000 }, Case { 140.0f, 428571 }, Case { std::nanf (""), 468750 }, Case { 5000.0f, 60060 } })
     {
         Pattern p = blank();
         p.tempo = c.tempo;

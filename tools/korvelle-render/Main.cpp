@@ -14,16 +14,6 @@ using namespace korvelle;
 
 namespace
 {
-    // What a host does between blocks: the 33 ms timer, and any message-thread
-    // calls that are due (a preset's own settings come 120 ms after it).
-    void letTimeRun (KorvelleProcessor& processor, int milliseconds)
-    {
-        const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-        while (juce::Time::getMillisecondCounter() < until)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        processor.pushEngineRequests();
-    }
-
     void runBlock (KorvelleProcessor& processor)
     {
         juce::AudioBuffer<float> buffer (2, 512);
@@ -60,7 +50,8 @@ namespace
             processor.getEngine().postCommand (static_cast<int32_t> (CommandKind::Summon), seed == 0 ? 1 : seed);
             runBlock (processor);
         }
-        letTimeRun (processor, request.preset >= 0 ? 200 : 40);
+        // What a host's timer does next: the style sounds, then a preset's own values.
+        processor.pushEngineRequests();
 
         for (const auto& [id, value] : request.overrides)
             processor.setParameterById (id.toRawUTF8(), value);
@@ -108,7 +99,7 @@ int main (int argc, char* argv[])
     if (request.key >= 0)
         processor.setParameterById ("key", (float) request.key); // before the first pattern is written
     processor.prepareToPlay (48000.0, 512);
-    letTimeRun (processor, 0); // a new instance's own first sounds, as a host's timer would push them
+    processor.pushEngineRequests(); // a new instance's own first sounds, as a host's timer would push them
 
     bool allWritten = true;
     for (int v = 0; v < request.variations; ++v)
