@@ -246,6 +246,74 @@ TEST_F (AudioCallback, AllNotesOffReleasesEveryHeldLeadKey)
     }
 }
 
+TEST_F (AudioCallback, AllNotesOffSilencesKeysOfEveryTargetWhateverChangedSince)
+{
+    struct Case
+    {
+        const char* what;
+        void (*between) (AudioCallback&); // what changes while the keys are held
+    };
+    const Case cases[] = {
+        { "Keys Play moved from LEAD to ACID", [] (AudioCallback& t) { t.setParam ("playTarget", 1.0f); } },
+        { "Keys Play moved from LEAD to DRUMS", [] (AudioCallback& t) { t.setParam ("playTarget", 0.0f); } },
+        { "scale lock switched off", [] (AudioCallback& t) { t.setParam ("scaleLock", 0.0f); } },
+        { "KEYS TRANSPOSE switched on", [] (AudioCallback& t) { t.engine().settings.keysTranspose.store (true); } },
+    };
+    for (const auto& c : cases)
+    {
+        for (int controllerNumber : { 123, 120 })
+        {
+            processor = std::make_unique<KorvelleProcessor>();
+            processor->prepareToPlay (kRate, kBlock);
+            setParam ("playTarget", 3.0f);
+            setParam ("scaleLock", 1.0f);
+            for (int n = 60; n < 68; ++n)
+                noteOn (1, n, 100);
+            block();
+            ASSERT_EQ (8, activeLeadVoices()) << c.what;
+            c.between (*this);
+            block();
+            controller (controllerNumber, 0);
+            block();
+            for (const auto& v : engine().lead.voices)
+                EXPECT_TRUE (! v.active || v.adsr.stage == 4) << c.what << ", controller " << controllerNumber;
+            EXPECT_EQ (0, engine().heldKeys) << c.what;
+        }
+    }
+}
+
+TEST_F (AudioCallback, AKeyStruckTwiceLetsGoOfBothItsNotes)
+{
+    // Scale lock snaps key 61 to another note; struck again with the lock off
+    // it plays 61 itself. Its one release must end both.
+    setParam ("playTarget", 3.0f);
+    setParam ("scaleLock", 1.0f);
+    noteOn (1, 61, 100);
+    block();
+    const float snapped = lastLeadNote();
+    ASSERT_NE (61.0f, snapped) << "the test needs a key the scale moves";
+    setParam ("scaleLock", 0.0f);
+    noteOn (1, 61, 100);
+    block();
+    noteOff (1, 61);
+    block();
+    for (const auto& v : engine().lead.voices)
+        EXPECT_TRUE (! v.active || v.adsr.stage == 4) << "note " << v.note << " still held";
+    EXPECT_EQ (0, engine().heldKeys);
+}
+
+TEST_F (AudioCallback, AReleaseReachesTheVoiceItsKeyPlayed)
+{
+    setParam ("playTarget", 3.0f);
+    noteOn (1, 64, 100);
+    block();
+    setParam ("playTarget", 1.0f); // ACID now
+    noteOff (1, 64);
+    block();
+    for (const auto& v : engine().lead.voices)
+        EXPECT_TRUE (! v.active || v.adsr.stage == 4);
+}
+
 TEST_F (AudioCallback, MidiIsConsumed)
 {
     noteOn (1, 60, 100);
