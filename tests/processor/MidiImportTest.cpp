@@ -242,3 +242,29 @@ TEST_F (MidiImport, ExportedFilesComeBackIntoTheirTracks)
         }
     }
 }
+
+TEST_F (MidiImport, DataBytesAboveAMidiValueNeverReachThePattern)
+{
+    // Note-ons whose data bytes have the top bit set: note 200 at velocity
+    // 240, note 0xFF at 0x81, beside one ordinary note.
+    const unsigned char bytes[] = {
+        'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,
+        'M', 'T', 'r', 'k', 0, 0, 0, 31,
+        0x00, 0x90, 0x3C, 0x64,
+        0x83, 0x60, 0x80, 0x3C, 0x00,
+        0x00, 0x90, 0xC8, 0xF0,
+        0x83, 0x60, 0x80, 0xC8, 0x00,
+        0x00, 0x90, 0xFF, 0x81,
+        0x83, 0x60, 0x80, 0xFF, 0x00,
+        0x00, 0xFF, 0x2F, 0x00,
+    };
+    static_assert (sizeof (bytes) == 22 + 31);
+    ASSERT_TRUE (importBytes (bytes, sizeof (bytes)));
+    for (const auto& t : engine().pattern.tracks)
+        for (const auto& s : t.steps)
+        {
+            EXPECT_LE (s.velocity, 127);
+            for (const auto n : s.notes)
+                EXPECT_LE (n, 127);
+        }
+}

@@ -1,4 +1,5 @@
 #include "engine/LoopRender.h"
+#include "processor/FactoryPresets.h"
 #include "processor/ProcessorFixture.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -183,4 +184,27 @@ TEST_F (WavLoop, FileIs24BitStereo48k)
             ASSERT_NEAR (loop.getSample (ch, i), read.getSample (ch, i), 1.0 / 8388608.0 * 1.01) << i;
     reader.reset();
     file.deleteFile();
+}
+
+TEST_F (WavLoop, TheSeamNeverRisesAboveTheLimitersCeiling)
+{
+    // Every preset at full master level: the loop's first moments, where the
+    // two passes are faded together, stay under the ceiling the limiter keeps
+    // everywhere else.
+    float loudest = 0.0f;
+    for (int preset = 0; preset < kNumFactoryPresets; ++preset)
+    {
+        processor->setCurrentProgram (preset);
+        block();
+        processor->pushEngineRequests();
+        setParam ("master", 1.0f);
+        block();
+        const auto loop = processor->renderLoopBuffer();
+        float peak = 0.0f;
+        for (int ch = 0; ch < loop.getNumChannels(); ++ch)
+            peak = std::max (peak, loop.getMagnitude (ch, 0, loop.getNumSamples()));
+        EXPECT_LE (peak, 0.89f * 1.001f) << "preset " << preset;
+        loudest = std::max (loudest, peak);
+    }
+    EXPECT_GT (loudest, 0.5f) << "the presets do reach the limiter";
 }
