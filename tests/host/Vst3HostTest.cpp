@@ -289,3 +289,27 @@ TEST_F (Vst3Host, OpensTheInstrumentsOwnEditor)
         EXPECT_EQ (760, editor->getHeight());
     }
 }
+
+TEST_F (Vst3Host, EveryParameterReadsBackWhatARestoredStateHolds)
+{
+    // What a strict validator does: every parameter moved to a random value,
+    // the state restored, every value read back.
+    auto plugin = load();
+    ASSERT_NE (nullptr, plugin);
+    plugin->prepareToPlay (48000.0, 512);
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    const auto& params = plugin->getParameters();
+    std::vector<float> saved;
+    for (int i = 0; i < 64; ++i)
+        saved.push_back (params[i]->getValue());
+
+    juce::Random random (20261214);
+    for (int i = 0; i < 64; ++i)
+        params[i]->setValueNotifyingHost (random.nextFloat());
+    params[62]->setValueNotifyingHost (0.59f); // Scale Lock, a toggle, left between its two values
+    runBlocks (*plugin, 1);
+    plugin->setStateInformation (state.getData(), (int) state.getSize());
+    for (int i = 0; i < 64; ++i)
+        EXPECT_NEAR (saved[(size_t) i], params[i]->getValue(), 1e-6f) << params[i]->getName (64);
+}

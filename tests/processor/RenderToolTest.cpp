@@ -42,7 +42,7 @@ namespace
     }
 
     // A preset chosen in a DAW: the host's timer runs, the preset is chosen,
-    // blocks are processed and the preset's own settings arrive 120 ms later.
+    // blocks are processed, and the preset's own settings follow its style sounds.
     juce::File dawRenderOfPreset (int preset, const juce::File& folder)
     {
         KorvelleProcessor processor;
@@ -52,10 +52,7 @@ namespace
         juce::AudioBuffer<float> buffer (2, 512);
         juce::MidiBuffer midi;
         processor.processBlock (buffer, midi);
-        const auto until = juce::Time::getMillisecondCounter() + 200;
-        while (juce::Time::getMillisecondCounter() < until)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        processor.pushEngineRequests();
+        processor.pushEngineRequests(); // the timer's next tick: style sounds, then the preset's values
         processor.processBlock (buffer, midi);
         const auto file = folder.getChildFile ("daw.wav");
         EXPECT_TRUE (processor.writeWavLoop (file));
