@@ -271,8 +271,14 @@ TEST_F (EditorFixture, OpeningAndClosingTwentyTimesLeavesNothingBehind)
     }
     flushMessages();
     const auto growth = (long) mallinfo2().uordblks - heapBefore;
-    // Twenty editors leaking even a twentieth of themselves would show.
+    // Twenty editors leaking even a twentieth of themselves would show. (The
+    // address sanitizer's allocator keeps no such count; it has its own checks.)
+#if ! defined (__SANITIZE_ADDRESS__)
     EXPECT_LT (growth, oneEditor) << "bytes still held after twenty editors; one editor holds " << oneEditor;
+#else
+    (void) growth;
+    (void) oneEditor;
+#endif
 
     drain();
     block();
