@@ -34,7 +34,9 @@ bool EditorPort::refresh (EditorSnapshot& s) noexcept
     s.tempo = v.tempo;
     s.running = v.running;
 
-    s.playStep = engine.playStep.load();
+    // The engine keeps its last step while stopped; a stopped instrument
+    // shows no play position.
+    s.playStep = v.running ? engine.playStep.load() : -1;
     s.energy = engine.energy.load();
     s.peakLevel = engine.peakLevel.load();
     s.currentScene = engine.currentScene.load();

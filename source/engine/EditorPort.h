@@ -15,7 +15,7 @@ struct Engine;
 struct EditorSnapshot
 {
     Pattern pattern {};
-    int32_t playStep = 0;
+    int32_t playStep = -1; // -1 while the instrument is stopped
     float energy = 0.0f;
     float peakLevel = 0.0f;
     int32_t currentScene = 0;

@@ -70,7 +70,8 @@ public:
     static juce::File exportFolder();
     // KORVELLE_<style>_<tempo>bpm_<HHMMSS> for the current pattern and style A.
     juce::String exportFileBase();
-    // Write into the export folder and return the planned file, written or not.
+    // Write into the export folder; the file written, or an empty File when
+    // it could not be written (so nothing is ever offered that is not there).
     juce::File exportMidiFile();
     juce::File renderWavLoop();
     // Loads a MIDI file's notes into the track they suit; false when the file

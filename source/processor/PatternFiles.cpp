@@ -129,8 +129,7 @@ juce::File KorvelleProcessor::exportMidiFile()
     EngineSettings settings;
     copyLiveState (pattern, settings);
     const auto file = exportFolder().getChildFile (fileBaseFor (pattern, settings) + ".mid");
-    writeMidi (pattern, file);
-    return file;
+    return writeMidi (pattern, file) ? file : juce::File();
 }
 
 juce::File KorvelleProcessor::renderWavLoop()
@@ -139,8 +138,7 @@ juce::File KorvelleProcessor::renderWavLoop()
     EngineSettings settings;
     copyLiveState (pattern, settings);
     const auto file = exportFolder().getChildFile (fileBaseFor (pattern, settings) + ".wav");
-    writeWav (loopBufferFor (pattern, settings, getHostTempo()), file);
-    return file;
+    return writeWav (loopBufferFor (pattern, settings, getHostTempo()), file) ? file : juce::File();
 }
 
 bool KorvelleProcessor::importMidiFile (const juce::File& file)

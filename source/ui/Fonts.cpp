@@ -28,26 +28,61 @@ juce::Font titleFont (float height)
     return juce::Font (typefaces()[0]).withHeight (height);
 }
 
-juce::AttributedString withShapesFromSystemFont (const juce::String& text, const juce::Font& font, juce::Colour colour)
+namespace
 {
-    const auto isShape = [] (juce::juce_wchar c) { return c >= 0x25a0 && c <= 0x25ff; };
+    // Arrows, geometric shapes and miscellaneous symbols.
+    bool isSymbol (juce::juce_wchar c) noexcept
+    {
+        return (c >= 0x2190 && c <= 0x21ff) || (c >= 0x25a0 && c <= 0x26ff);
+    }
+}
+
+bool hasSymbols (const juce::String& text)
+{
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+        if (isSymbol (*p))
+            return true;
+    return false;
+}
+
+void drawWithSymbols (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Colour colour,
+                      juce::Rectangle<float> area, juce::Justification justification)
+{
+    auto attributed = withSymbolsFromSystemFont (text, font, colour);
+    attributed.setJustification (justification);
+    attributed.setWordWrap (juce::AttributedString::none);
+    juce::TextLayout layout;
+    layout.createLayout (attributed, area.getWidth());
+    const float height = layout.getHeight();
+    auto placed = area;
+    if (justification.testFlags (juce::Justification::verticallyCentred))
+        placed = area.withTrimmedTop ((area.getHeight() - height) / 2.0f);
+    else if (justification.testFlags (juce::Justification::bottom))
+        placed = area.withTrimmedTop (area.getHeight() - height);
+    juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (area.getSmallestIntegerContainer());
+    layout.draw (g, placed);
+}
+
+juce::AttributedString withSymbolsFromSystemFont (const juce::String& text, const juce::Font& font, juce::Colour colour)
+{
     const juce::Font symbols (juce::Font::getDefaultSansSerifFontName(), font.getHeight() * 0.8f, juce::Font::plain);
 
     juce::AttributedString out;
     juce::String run;
-    bool runIsShapes = false;
+    bool runIsSymbols = false;
     const auto flush = [&] {
         if (run.isNotEmpty())
-            out.append (run, runIsShapes ? symbols : font, colour);
+            out.append (run, runIsSymbols ? symbols : font, colour);
         run.clear();
     };
     for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
     {
         const auto c = *p;
-        if (isShape (c) != runIsShapes)
+        if (isSymbol (c) != runIsSymbols)
         {
             flush();
-            runIsShapes = isShape (c);
+            runIsSymbols = isSymbol (c);
         }
         run += juce::String::charToString (c);
     }

@@ -16,9 +16,13 @@ juce::Font bodyFont (float height, bool bold);
 // The serif display face for titles; height in pixels.
 juce::Font titleFont (float height);
 
-// The text in the given font, with the geometric shapes the embedded faces
-// lack (the triangles of a keyboard's arrow buttons) taken from the system's
-// sans face, so none of them shows as an empty box.
-juce::AttributedString withShapesFromSystemFont (const juce::String& text, const juce::Font& font, juce::Colour colour);
+// The embedded faces have no arrows, geometric shapes or symbols (⇢ ◀ ▶ ♥):
+// such characters are taken from the system's sans face, so none of them
+// shows as an empty box.
+bool hasSymbols (const juce::String& text);
+juce::AttributedString withSymbolsFromSystemFont (const juce::String& text, const juce::Font& font, juce::Colour colour);
+// One line of such text in the area, placed by the justification.
+void drawWithSymbols (juce::Graphics&, const juce::String& text, const juce::Font& font, juce::Colour colour,
+                      juce::Rectangle<float> area, juce::Justification justification);
 
 } // namespace korvelleui

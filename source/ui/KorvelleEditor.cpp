@@ -1,5 +1,6 @@
 #include "ui/KorvelleEditor.h"
 
+#include "engine/LoopRender.h"
 #include "processor/FactoryPresets.h"
 #include "processor/ParamTable.h"
 #include "ui/EditorLayout.h"
@@ -68,8 +69,13 @@ KorvelleEditor::KorvelleEditor (KorvelleProcessor& p)
     addCommandButton (redoButton, place::redo, CommandKind::Redo);
     addCommandButton (playButton, place::play, CommandKind::PlayStop);
     playButton.setClickingTogglesState (true);
-    addControl (midiDrag, place::midiDrag);
-    addControl (wavDrag, place::wavDrag);
+    midiDrag = makeDragButton (false);
+    wavDrag = makeDragButton (true);
+    addControl (*midiDrag, place::midiDrag);
+    addControl (*wavDrag, place::wavDrag);
+    // These two keep the language of the editor's creation.
+    midiDrag->setTooltip (text (Text::MidiDragTip));
+    wavDrag->setTooltip (text (Text::WavDragTip));
 
     // RITUAL
     attachChoiceBox (styleABox, place::styleA, "styleA");
@@ -167,8 +173,6 @@ KorvelleEditor::KorvelleEditor (KorvelleProcessor& p)
     donateButton.setButtonText (juce::String::fromUTF8 ("♥"));
     donateButton.onClick = [] { juce::URL (korvelleui::ProductLinks::donation).launchInDefaultBrowser(); };
     donateButton.setVisible (std::strlen (korvelleui::ProductLinks::donation) > 0);
-    // The quick guide arrives with the help panel; until then "?" would open nothing.
-    helpButton.setVisible (false);
 
     applyLanguage();
     helpButton.setTooltip ("Ayuda / Help");
@@ -318,7 +322,12 @@ void KorvelleEditor::applyLanguage()
     for (auto& button : tryButtons)
         button.setTooltip (t (Text::TryTip));
 
-    showHelp (false);
+    if (helpPanel != nullptr)
+    {
+        // Rebuilt in the new language.
+        showHelp (false);
+        showHelp (true);
+    }
 
     content.repaint();
     repaint();
@@ -326,9 +335,81 @@ void KorvelleEditor::applyLanguage()
         child->repaint();
 }
 
-void KorvelleEditor::showHelp (bool)
+void KorvelleEditor::showHelp (bool open)
 {
-    // The quick guide's panel is not built yet: nothing to open or close.
+    if (! open)
+    {
+        helpPanel.reset();
+        return;
+    }
+    if (helpPanel != nullptr)
+        return;
+    // The panel asks to be closed from inside its own click; it goes once
+    // that event is over, and not at all when the editor went first.
+    juce::Component::SafePointer<KorvelleEditor> self (this);
+    helpPanel = std::make_unique<korvelleui::HelpPanel> ([self] {
+        juce::MessageManager::callAsync ([self] {
+            if (self != nullptr)
+                self->showHelp (false);
+        });
+    });
+    helpPanel->setComponentID ("helpPanel");
+    content.addAndMakeVisible (*helpPanel);
+    helpPanel->setBounds (0, 0, korvelleui::kDesignWidth, korvelleui::kDesignHeight);
+    helpPanel->toFront (false);
+}
+
+std::unique_ptr<korvelleui::DragMidiButton> KorvelleEditor::makeDragButton (bool isWav)
+{
+    if (isWav)
+        return std::make_unique<korvelleui::DragMidiButton> (true, [this] { return writeWavForDrag(); });
+    return std::make_unique<korvelleui::DragMidiButton> (false, [this] { return processor.exportMidiFile(); });
+}
+
+juce::File KorvelleEditor::writeWavForDrag()
+{
+    // The loop renders here, on the message thread. When it will take more
+    // than a moment (judged by the last render's speed), the busy cursor
+    // shows the pause is work, not a hang.
+    constexpr double kMomentSeconds = 0.2;
+    const double loopSeconds = (double) loopFrames (snapshot.pattern, loopTempo (snapshot.pattern, processor.getHostTempo()))
+                             / kLoopSampleRate;
+    const bool slow = loopSeconds * wavRenderCost > kMomentSeconds;
+    if (slow)
+        juce::MouseCursor::showWaitCursor();
+    const double started = juce::Time::getMillisecondCounterHiRes();
+    const auto file = processor.renderWavLoop();
+    const double took = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+    if (loopSeconds > 0.0)
+        wavRenderCost = took / loopSeconds;
+    if (slow)
+        juce::MouseCursor::hideWaitCursor();
+    return file;
+}
+
+bool KorvelleEditor::isMidiFileName (const juce::String& path)
+{
+    return path.endsWithIgnoreCase (".mid") || path.endsWithIgnoreCase (".midi");
+}
+
+bool KorvelleEditor::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    for (const auto& f : files)
+        if (isMidiFileName (f))
+            return true;
+    return false;
+}
+
+void KorvelleEditor::filesDropped (const juce::StringArray& files, int, int)
+{
+    for (const auto& f : files)
+    {
+        if (! isMidiFileName (f))
+            continue;
+        processor.importMidiFile (juce::File (f));
+        repaint();
+        return;
+    }
 }
 
 void KorvelleEditor::refresh()
@@ -470,7 +551,7 @@ void KorvelleEditor::Content::paintArtwork (juce::Graphics& g, bool es) const
     g.drawText (text (Text::KeysPlayLabel, es), place::keysPlayLabel.bounds(), juce::Justification::centredLeft, true);
 
     {
-        auto hint = korvelleui::withShapesFromSystemFont (text (Text::KeylabHint, es), korvelleui::bodyFont (13.0f, false),
+        auto hint = korvelleui::withSymbolsFromSystemFont (text (Text::KeylabHint, es), korvelleui::bodyFont (13.0f, false),
                                                           Palette::dimText);
         hint.setJustification (juce::Justification::topLeft);
         hint.setWordWrap (juce::AttributedString::byWord);

@@ -2,7 +2,12 @@
 
 #include "engine/EditorPort.h"
 #include "processor/KorvelleProcessor.h"
+#include "ui/DragMidiButton.h"
 #include "ui/EditorLayout.h"
+#include "ui/EyeView.h"
+#include "ui/GridView.h"
+#include "ui/HelpPanel.h"
+#include "ui/PadView.h"
 #include "ui/LnF.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -17,7 +22,7 @@ namespace korvelle
 // The instrument's window: one 1200 × 760 design surface scaled as a whole,
 // every control bound to its parameter or posting its command through the
 // editor's port, refreshed from one engine snapshot per tick.
-class KorvelleEditor : public juce::AudioProcessorEditor, private juce::Timer
+class KorvelleEditor : public juce::AudioProcessorEditor, public juce::FileDragAndDropTarget, private juce::Timer
 {
 public:
     explicit KorvelleEditor (KorvelleProcessor& processor);
@@ -46,6 +51,13 @@ public:
     void setSoundPage (int page);
     void applyLanguage();
     void showHelp (bool open);
+    korvelleui::HelpPanel* getHelpPanel() const noexcept { return helpPanel.get(); }
+
+    // A dropped ".mid" or ".midi" file (any case) loads into the pattern; of
+    // several, the first such file only.
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+    static bool isMidiFileName (const juce::String& path);
     // One refresh tick: the timer's work, public so a test can run a tick.
     void refresh();
 
@@ -57,6 +69,8 @@ private:
     void addCommandButton (juce::TextButton& button, const korvelleui::Place& place, CommandKind kind, int target = 0);
     void configureKnob (juce::Slider& knob, int valueBoxWidth);
     void attachChoiceBox (juce::ComboBox& box, const korvelleui::Place& place, const char* paramId);
+    std::unique_ptr<korvelleui::DragMidiButton> makeDragButton (bool isWav);
+    juce::File writeWavForDrag();
 
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ComboAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
@@ -72,7 +86,9 @@ private:
     // Header
     juce::ComboBox presetBox;
     juce::TextButton prevButton { "<" }, nextButton { ">" }, undoButton, redoButton, playButton;
-    juce::Component midiDrag, wavDrag; // the drag buttons' places
+    std::unique_ptr<korvelleui::DragMidiButton> midiDrag, wavDrag;
+    // Seconds of rendering per second of loop, learnt from the last WAV drag.
+    double wavRenderCost = 0.1;
 
     // RITUAL
     juce::ComboBox styleABox, styleBBox, moodBox, keyBox;
@@ -83,8 +99,10 @@ private:
     std::unique_ptr<ComboAttachment> styleAAttachment, styleBAttachment, moodAttachment, keyAttachment;
     std::unique_ptr<SliderAttachment> fusionAttachment, chaosAttachment;
 
-    // Views (their places, until they are drawn)
-    juce::Component eye, grid, pads;
+    // Views: they read the snapshot of the tick and post through the port.
+    korvelleui::EyeView eye { snapshot };
+    korvelleui::GridView grid { port, snapshot };
+    korvelleui::PadView pads { port, snapshot };
 
     // LIVE
     std::array<juce::TextButton, 8> sceneButtons;
@@ -106,6 +124,7 @@ private:
     // Footer
     juce::TextButton languageButton, helpButton { "?" }, donateButton;
 
+    std::unique_ptr<korvelleui::HelpPanel> helpPanel;
     juce::String statusLine;
     juce::Image backdrop;
     bool backdropSpanish = false;

@@ -74,11 +74,17 @@ juce::Font LnF::getTextButtonFont (juce::TextButton&, int)
 void LnF::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
     const bool big = isBig (button);
-    g.setFont (big ? titleFont (22.0f) : bodyFont (15.0f, true));
-    g.setColour (button.getToggleState() || big ? Palette::brightText : Palette::text);
-    g.drawFittedText (button.getButtonText(),
-                      juce::Rectangle<int> (3, 3, std::max (0, button.getWidth() - 6), std::max (0, button.getHeight() - 6)),
-                      juce::Justification::centred, 2);
+    const auto font = big ? titleFont (22.0f) : bodyFont (15.0f, true);
+    const auto colour = button.getToggleState() || big ? Palette::brightText : Palette::text;
+    const juce::Rectangle<int> area (3, 3, std::max (0, button.getWidth() - 6), std::max (0, button.getHeight() - 6));
+    if (hasSymbols (button.getButtonText()))
+    {
+        drawWithSymbols (g, button.getButtonText(), font, colour, area.toFloat(), juce::Justification::centred);
+        return;
+    }
+    g.setFont (font);
+    g.setColour (colour);
+    g.drawFittedText (button.getButtonText(), area, juce::Justification::centred, 2);
 }
 
 juce::Font LnF::getPopupMenuFont()

@@ -126,7 +126,9 @@ TEST_F (NonFiniteInput, APatternsTempoThatIsNoNumberPlaysAndIsKept)
         EXPECT_LE (engine().tempo, 999.0f);
         EXPECT_EQ (0, std::memcmp (bytes.getData(), &engine().scenes[3], sizeof (Pattern))) << "the scene keeps its bytes";
         if (! std::isfinite (tempo))
+        {
             EXPECT_EQ (128.0f, engine().tempo);
+        }
     }
 }
 

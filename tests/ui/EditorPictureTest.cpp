@@ -90,6 +90,10 @@ struct EditorPicture : EditorFixture
         block();
         editor->refresh();
         editor->setSize (width, height);
+        // The eye at one fixed moment with one fixed glitch sequence.
+        auto& eye = find<korvelleui::EyeView> ("eye");
+        eye.clock = [] { return 1.0; };
+        eye.reseed (1);
         return snapshotOf (*editor);
     }
 };

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "engine/EditorPort.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace korvelleui
+{
+
+// The pattern the engine plays, four rows of 32 step cells, drawn from the
+// editor's snapshot of the tick; a click posts a step edit.
+class GridView : public juce::Component
+{
+public:
+    GridView (korvelle::EditorPort& port, const korvelle::EditorSnapshot& snapshot);
+
+    void paint (juce::Graphics&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+
+    int getSelectedLane() const noexcept { return selectedLane; }
+
+    // The same numbers serve painting and hit testing.
+    struct Geometry
+    {
+        float usableHeight, stepsWidth, step;
+        float rowTop[4], rowHeight[4];
+        float columnLeft (int v) const noexcept { return 62.0f + (float) v * step; }
+        juce::Rectangle<float> cell (int row, int v) const noexcept;
+    };
+    static Geometry geometryFor (int width, int height) noexcept;
+
+private:
+    void paintRow (juce::Graphics&, const Geometry&, int row);
+
+    korvelle::EditorPort& port;
+    const korvelle::EditorSnapshot& snapshot;
+    int selectedLane = 0;
+};
+
+} // namespace korvelleui

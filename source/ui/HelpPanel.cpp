@@ -1,0 +1,133 @@
+#include "ui/HelpPanel.h"
+
+#include "ui/Fonts.h"
+#include "ui/Language.h"
+#include "ui/Palette.h"
+#include "ui/ProductInfo.h"
+
+#include <cstring>
+
+namespace korvelleui
+{
+
+namespace
+{
+    struct GuideRow
+    {
+        const char* keyword;
+        const char* description;
+    };
+
+    constexpr GuideRow kEnglish[8] = {
+        { "SUMMON", "Pick two styles, set FUSION and CHAOS, press SUMMON: drums, acid, bass and melody at once." },
+        { "DICE", "DRUMS, ACID, MELODY, SOUND or ALL re-roll one part. UNDO / REDO go back and forth." },
+        { "LIVE", "Pads 1-4 mute, 5 FILL, 6 STUTTER, hold 7 and let go = DROP, 8 NEXT PHRASE." },
+        { "SCENES", "A-H come in at the end of the bar; Shift-click stores the current pattern in a scene." },
+        { "NEXT", "3 NEXT gives 3 ideas for your melody: try 1, 2, 3 and KEEP the one you like." },
+        { "KEYS", "Your keyboard plays the KEYS PLAY part, always in key (SCALE LOCK)." },
+        { "MIDI · WAV", "Drag ⇢ MIDI (one channel) or ⇢ WAV (a loop) onto a track; drop a .mid on the plug-in to load it." },
+        { "KEYLAB", "In Ableton it links by itself: knobs, faders, pads, keys and the screen." },
+    };
+    constexpr GuideRow kSpanish[8] = {
+        { "INVOCAR", "Elige dos estilos, ajusta FUSIÓN y CAOS y pulsa INVOCAR: batería, acid, bajo y melodía." },
+        { "DADOS", "BATERÍA, ACID, MELODÍA, SONIDO o TODO cambian una parte. DESHACER / REHACER." },
+        { "LIVE", "Pads 1-4 silencian, 5 FILL, 6 STUTTER, sostén 7 y suelta = DROP, 8 SIGUIENTE FRASE." },
+        { "ESCENAS", "A-H entran al final del compás; Shift + clic guarda el patrón en una escena." },
+        { "3 IDEAS", "3 IDEAS para tu melodía: prueba 1, 2, 3 y pulsa QUEDAR en la que te guste." },
+        { "TECLAS", "Tu teclado toca la parte de LAS TECLAS TOCAN, siempre en tono (EN ESCALA)." },
+        { "MIDI · WAV", "Arrastra ⇢ MIDI (un canal) o ⇢ WAV (un loop) a una pista; suelta un .mid sobre el plug-in para cargarlo." },
+        { "KEYLAB", "En Ableton se enlaza solo: perillas, faders, pads, teclas y pantalla." },
+    };
+
+    // Opens a configured page; an empty address has no button to begin with.
+    void openPage (const char* address)
+    {
+        if (std::strlen (address) > 0)
+            juce::URL (address).launchInDefaultBrowser();
+    }
+
+    void linkButton (juce::Component& parent, juce::TextButton& button, const juce::String& text, const char* address)
+    {
+        button.setButtonText (text);
+        button.onClick = [address] { openPage (address); };
+        parent.addChildComponent (button);
+        button.setVisible (std::strlen (address) > 0);
+    }
+}
+
+HelpPanel::HelpPanel (std::function<void()> close) : onClose (std::move (close)), spanish (isSpanish())
+{
+    linkButton (*this, manualButton, juce::String::fromUTF8 ("MANUAL · WEB"), ProductLinks::manual);
+    linkButton (*this, sourceButton, spanish ? juce::String::fromUTF8 ("CÓDIGO FUENTE") : "SOURCE CODE", ProductLinks::sourceCode);
+    closeButton.onClick = [this] { if (onClose) onClose(); };
+    addAndMakeVisible (closeButton);
+    linkButton (*this, donateButton, juce::String::fromUTF8 (spanish ? "♥ donar (PayPal)" : "♥ donate (PayPal)"), ProductLinks::donation);
+    manualButton.setComponentID ("helpManual");
+    sourceButton.setComponentID ("helpSource");
+    closeButton.setComponentID ("helpClose");
+    donateButton.setComponentID ("helpDonate");
+}
+
+juce::Rectangle<int> HelpPanel::cardBounds() const noexcept
+{
+    return { (getWidth() - kCardWidth) / 2, (getHeight() - kCardHeight) / 2, kCardWidth, kCardHeight };
+}
+
+void HelpPanel::resized()
+{
+    const auto card = cardBounds();
+    const int a = card.getX(), b = card.getY();
+    manualButton.setBounds (a + 30, b + 396, 200, 32);
+    sourceButton.setBounds (a + 240, b + 396, 200, 32);
+    donateButton.setBounds (a + 500, b + 400, 150, 24);
+    closeButton.setBounds (a + 640, b + 10, 30, 26);
+}
+
+void HelpPanel::mouseUp (const juce::MouseEvent& e)
+{
+    if (! cardBounds().contains (e.getPosition()) && onClose)
+        onClose();
+}
+
+void HelpPanel::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0x99000000u));
+    const auto card = cardBounds();
+    const float a = (float) card.getX(), b = (float) card.getY();
+
+    g.setColour (Palette::panel);
+    g.fillRoundedRectangle (card.toFloat(), 10.0f);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xffff4a1cu), a, 0.0f, juce::Colour (0xff2fb8ffu), a + 680.0f, 0.0f, false));
+    g.fillRect (a + 8.0f, b, 664.0f, 3.0f);
+    g.setColour (Palette::outline);
+    g.drawRoundedRectangle (card.toFloat(), 10.0f, 1.2f);
+
+    const int ia = card.getX(), ib = card.getY();
+    g.setColour (Palette::text);
+    g.setFont (titleFont (22.0f));
+    g.drawText (spanish ? juce::String::fromUTF8 ("GUÍA RÁPIDA") : "QUICK GUIDE", ia + 30, ib + 20, 620, 30, juce::Justification::centred);
+
+    const GuideRow* rows = spanish ? kSpanish : kEnglish;
+    for (int i = 0; i < 8; ++i)
+    {
+        const int y = ib + 64 + 29 * i;
+        g.setColour (Palette::hot);
+        g.setFont (bodyFont (16.0f, true));
+        g.drawText (juce::String::fromUTF8 (rows[i].keyword), ia + 30, y, 118, 24, juce::Justification::centredLeft, true);
+        g.setColour (Palette::text);
+        g.setFont (bodyFont (16.0f, false));
+        const auto description = juce::String::fromUTF8 (rows[i].description);
+        if (hasSymbols (description))
+            drawWithSymbols (g, description, bodyFont (16.0f, false), Palette::text, { (float) ia + 152.0f, (float) y, 498.0f, 24.0f },
+                             juce::Justification::centredLeft);
+        else
+            g.drawFittedText (description, ia + 152, y, 498, 24, juce::Justification::centredLeft, 1, 0.8f);
+    }
+
+    g.setColour (Palette::dimText);
+    g.setFont (bodyFont (13.0f, false));
+    g.drawText (juce::String::fromUTF8 (spanish ? MakerCredit::spanish : MakerCredit::english), ia + 30, ib + 444, 620, 16,
+                juce::Justification::centred, true);
+}
+
+} // namespace korvelleui

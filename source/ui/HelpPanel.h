@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace korvelleui
+{
+
+// The quick guide over the whole editor: a darkened area, a card with eight
+// one-line explanations in the language of the moment it is built, and its
+// buttons. A click on the darkened area or on X asks the editor to close it.
+class HelpPanel : public juce::Component
+{
+public:
+    explicit HelpPanel (std::function<void()> onClose);
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseUp (const juce::MouseEvent&) override;
+
+    static constexpr int kCardWidth = 680;
+    static constexpr int kCardHeight = 470;
+    juce::Rectangle<int> cardBounds() const noexcept;
+
+private:
+    std::function<void()> onClose;
+    bool spanish;
+    juce::TextButton manualButton, sourceButton, closeButton { "X" }, donateButton;
+};
+
+} // namespace korvelleui
