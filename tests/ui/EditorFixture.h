@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace korvelle::testing
@@ -80,6 +82,24 @@ struct EditorFixture : ::testing::Test
     }
 
     float param (const char* id) { return processor->getParameterTree().getRawParameterValue (id)->load(); }
+
+    // A mouse event on a component, in its own coordinates; pressedAt is
+    // where the gesture began.
+    static juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> at, std::optional<juce::Point<float>> pressedAt = {})
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 &c, &c, now, pressedAt.value_or (at), now, 1, pressedAt.has_value());
+    }
+
+    // Runs the message loop until the condition holds (at most a few seconds
+    // of messages): for what the editor does after the current event.
+    static bool dispatchUntil (const std::function<bool()>& condition)
+    {
+        for (int i = 0; i < 500 && ! condition(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        return condition();
+    }
 };
 
 } // namespace korvelle::testing

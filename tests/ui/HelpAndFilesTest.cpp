@@ -1,0 +1,177 @@
+// The quick guide, and patterns leaving and entering the editor as files.
+#include "EditorFixture.h"
+
+#include <cstring>
+
+namespace korvelle::testing
+{
+
+using korvelleui::DragMidiButton;
+using korvelleui::HelpPanel;
+
+TEST_F (EditorFixture, HelpOpensOnceAndClosesFromTheDarkenedAreaOnly)
+{
+    click ("help");
+    HelpPanel* panel = editor->getHelpPanel();
+    ASSERT_NE (nullptr, panel);
+    editor->showHelp (true);
+    EXPECT_EQ (panel, editor->getHelpPanel()) << "opening twice does nothing";
+    EXPECT_EQ (juce::Rectangle<int> (0, 0, 1200, 760), panel->getBounds());
+
+    // Buttons without an address are not shown; X always is.
+    for (const char* id : { "helpManual", "helpSource", "helpDonate" })
+        EXPECT_FALSE (panel->findChildWithID (id)->isVisible()) << id;
+    EXPECT_TRUE (panel->findChildWithID ("helpClose")->isVisible());
+
+    const auto card = panel->cardBounds();
+    panel->mouseUp (mouseAt (*panel, card.getCentre().toFloat()));
+    EXPECT_FALSE (dispatchUntil ([&] { return editor->getHelpPanel() == nullptr; })) << "a click on the card keeps it";
+
+    panel->mouseUp (mouseAt (*panel, { 5.0f, 5.0f }));
+    EXPECT_TRUE (dispatchUntil ([&] { return editor->getHelpPanel() == nullptr; })) << "the darkened area closes it";
+
+    click ("help");
+    ASSERT_NE (nullptr, editor->getHelpPanel());
+    dynamic_cast<juce::Button*> (editor->getHelpPanel()->findChildWithID ("helpClose"))->onClick();
+    EXPECT_TRUE (dispatchUntil ([&] { return editor->getHelpPanel() == nullptr; })) << "X closes it";
+}
+
+TEST_F (EditorFixture, ALanguageChangeRebuildsTheOpenHelp)
+{
+    click ("help");
+    const HelpPanel* english = editor->getHelpPanel();
+    ASSERT_NE (nullptr, english);
+    korvelleui::setSpanish (true);
+    editor->applyLanguage();
+    EXPECT_NE (nullptr, editor->getHelpPanel());
+    EXPECT_NE (english, editor->getHelpPanel()) << "built anew in Spanish";
+    korvelleui::setSpanish (false);
+
+    // Closed from its own click while the editor goes away: nothing is left to close.
+    auto* panel = editor->getHelpPanel();
+    panel->mouseUp (mouseAt (*panel, { 5.0f, 5.0f }));
+    close();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+}
+
+namespace
+{
+    struct Drags : EditorFixture
+    {
+        std::vector<juce::File> offered;
+
+        DragMidiButton& button (const char* id)
+        {
+            auto& b = find<DragMidiButton> (id);
+            b.startDrag = [this] (const juce::File& f, std::function<void()> done) {
+                offered.push_back (f);
+                done();
+            };
+            return b;
+        }
+
+        static void drag (DragMidiButton& b, float distance)
+        {
+            const juce::Point<float> from { 10.0f, 10.0f };
+            b.mouseDrag (mouseAt (b, from + juce::Point<float> (distance, 0.0f), from));
+            b.mouseUp (mouseAt (b, from + juce::Point<float> (distance, 0.0f), from));
+        }
+    };
+}
+
+TEST_F (Drags, ShortMovesWriteNothingAndEachDragWritesItsFile)
+{
+    for (const char* id : { "midiDrag", "wavDrag" })
+    {
+        auto& b = button (id);
+        offered.clear();
+        drag (b, 5.0f);
+        EXPECT_TRUE (offered.empty()) << id << ": five pixels are not a drag";
+
+        drag (b, 7.0f);
+        ASSERT_EQ (1u, offered.size()) << id;
+        EXPECT_TRUE (offered[0].existsAsFile()) << id;
+        EXPECT_TRUE (offered[0].getFileName().startsWith ("KORVELLE_"));
+        offered[0].deleteFile();
+
+        drag (b, 9.0f);
+        ASSERT_EQ (2u, offered.size()) << id;
+        EXPECT_TRUE (offered[1].existsAsFile()) << id << ": the second drag writes again";
+        offered[1].deleteFile();
+    }
+}
+
+TEST_F (Drags, AFileThatWasNotWrittenIsNeverOffered)
+{
+    for (const auto& writer : std::vector<DragMidiButton::FileWriter> {
+             [] { return juce::File(); },
+             [] { return juce::File ("/nonexistent/folder/KORVELLE_x.mid"); } })
+    {
+        DragMidiButton b (false, writer);
+        b.setBounds (0, 0, 64, 30);
+        b.startDrag = [this] (const juce::File& f, std::function<void()>) { offered.push_back (f); };
+        drag (b, 20.0f);
+        EXPECT_TRUE (offered.empty());
+    }
+}
+
+namespace
+{
+    juce::File midiFileAt (const juce::File& file, int note, int channel)
+    {
+        juce::MidiMessageSequence seq;
+        for (int i = 0; i < 8; ++i)
+        {
+            seq.addEvent (juce::MidiMessage::noteOn (channel, note + (i % 3), (juce::uint8) 100), i * 240.0);
+            seq.addEvent (juce::MidiMessage::noteOff (channel, note + (i % 3)), i * 240.0 + 100.0);
+        }
+        seq.updateMatchedPairs();
+        juce::MidiFile midi;
+        midi.setTicksPerQuarterNote (480);
+        midi.addTrack (seq);
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        midi.writeTo (out);
+        return file;
+    }
+
+    bool same (const Pattern& a, const Pattern& b) { return std::memcmp (&a, &b, sizeof (Pattern)) == 0; }
+}
+
+TEST_F (EditorFixture, DroppedMidiFilesLoadByTheirName)
+{
+    juce::TemporaryFile folderFile;
+    const auto folder = folderFile.getFile();
+    folder.createDirectory();
+    const auto upper = midiFileAt (folder.getChildFile ("lead.MID"), 76, 1);
+    const auto longer = midiFileAt (folder.getChildFile ("lead.midix"), 76, 1);
+    const auto damaged = folder.getChildFile ("broken.mid");
+    damaged.replaceWithText ("MThd this is not a MIDI file at all");
+    const auto bass = midiFileAt (folder.getChildFile ("bass.midi"), 28, 2);
+    block();
+
+    struct Case { const char* what; juce::StringArray files; bool interested, changes; };
+    const Case cases[] = {
+        { "a longer extension", { longer.getFullPathName() }, false, false },
+        { "a damaged file", { damaged.getFullPathName() }, true, false },
+        { "capitals", { upper.getFullPathName() }, true, true },
+    };
+    for (const auto& c : cases)
+    {
+        const Pattern before = engine().pattern;
+        EXPECT_EQ (c.interested, editor->isInterestedInFileDrag (c.files)) << c.what;
+        if (c.interested)
+            editor->filesDropped (c.files, 10, 10);
+        EXPECT_EQ (c.changes, ! same (before, engine().pattern)) << c.what;
+    }
+
+    // Of two, the first only: the lead file's notes, not the bass file's.
+    const Pattern before = engine().pattern;
+    editor->filesDropped ({ longer.getFullPathName(), bass.getFullPathName(), upper.getFullPathName() }, 0, 0);
+    EXPECT_EQ (0, std::memcmp (&before.tracks[LeadTrack], &engine().pattern.tracks[LeadTrack], sizeof (Track)))
+        << "the second MIDI file is left alone";
+    EXPECT_FALSE (same (before, engine().pattern)) << "the first MIDI file (the bass line) loads";
+    folder.deleteRecursively();
+}
+
+} // namespace korvelle::testing
