@@ -22,6 +22,14 @@ namespace
             processor->processBlock (buffer, midi);
         }
 
+        // The eye's inputs: 0 silence, 100 full energy and peak.
+        void setEnergy (int64_t percent)
+        {
+            auto& engine = processor->getEngine();
+            engine.energy.store ((float) percent / 100.0f);
+            engine.peakLevel.store ((float) percent / 100.0f);
+        }
+
         std::unique_ptr<korvelle::KorvelleEditor> openEditor (int width, int height)
         {
             std::unique_ptr<korvelle::KorvelleEditor> editor (
@@ -53,6 +61,7 @@ namespace
     void EditorFullRepaint (benchmark::State& state)
     {
         Instrument instrument;
+        instrument.setEnergy (state.range (2));
         auto editor = instrument.openEditor ((int) state.range (0), (int) state.range (1));
         juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
         for (auto _ : state)
@@ -62,7 +71,10 @@ namespace
             paintWhole (*editor, image);
         }
     }
-    BENCHMARK (EditorFullRepaint)->Args ({ 1200, 760 })->Args ({ 2400, 1520 })->Unit (benchmark::kMillisecond);
+    // Width, height, and the eye's energy in percent.
+    BENCHMARK (EditorFullRepaint)
+        ->Args ({ 1200, 760, 0 })->Args ({ 1200, 760, 100 })->Args ({ 2400, 1520, 0 })->Args ({ 2400, 1520, 100 })
+        ->Unit (benchmark::kMillisecond);
 
     // The first paint at a new size, when the artwork is drawn anew.
     void EditorPaintAfterResize (benchmark::State& state)
@@ -86,6 +98,7 @@ namespace
     void EditorRefreshTick (benchmark::State& state)
     {
         Instrument instrument;
+        instrument.setEnergy (state.range (2));
         auto editor = instrument.openEditor ((int) state.range (0), (int) state.range (1));
         juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
         auto& content = editor->getContent();
@@ -101,7 +114,9 @@ namespace
             editor->paintEntireComponent (g, true);
         }
     }
-    BENCHMARK (EditorRefreshTick)->Args ({ 1200, 760 })->Args ({ 2400, 1520 })->Unit (benchmark::kMillisecond);
+    BENCHMARK (EditorRefreshTick)
+        ->Args ({ 1200, 760, 0 })->Args ({ 1200, 760, 100 })->Args ({ 2400, 1520, 0 })->Args ({ 2400, 1520, 100 })
+        ->Unit (benchmark::kMillisecond);
 }
 
 int main (int argc, char** argv)

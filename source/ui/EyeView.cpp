@@ -54,7 +54,11 @@ EyeView::EyeView (const korvelle::EditorSnapshot& s)
 void EyeView::paint (juce::Graphics& g)
 {
     const int w = getWidth(), h = getHeight();
-    const int iw = std::max (8, w), ih = std::max (8, h);
+    // Drawn at the screen's own resolution, so a scaled window shows a sharp
+    // eye and copies it without resampling.
+    const float scale = std::max (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const int iw = std::max (8, juce::roundToInt ((float) w * scale));
+    const int ih = std::max (8, juce::roundToInt ((float) h * scale));
     // One picture for every frame at this size: cleared, never made anew.
     if (! frame.isValid() || frame.getWidth() != iw || frame.getHeight() != ih)
         frame = juce::Image (juce::Image::ARGB, iw, ih, true);
@@ -64,6 +68,7 @@ void EyeView::paint (juce::Graphics& g)
     const auto f = EyeFrame::at (snapshot.energy, snapshot.peakLevel, clock(), w, h);
     {
         juce::Graphics painter (frame);
+        painter.addTransform (juce::AffineTransform::scale (scale));
         drawEmblem (painter, f, (float) w, (float) h);
     }
     glitch (f);
@@ -74,9 +79,13 @@ void EyeView::paint (juce::Graphics& g)
                                              Palette::terracotta.withAlpha (0.0f), cx + 1.4f * o, cy, true));
     g.fillEllipse (cx - 1.4f * o, cy - 0.95f * o, 2.8f * o, 1.9f * o);
 
-    g.drawImageAt (frame, 0, 0);
+    const auto logical = juce::AffineTransform::scale (1.0f / scale);
+    g.drawImageTransformed (frame, logical);
+    // The faint, wider ghost: a smear, so the nearest pixel serves.
     g.setOpacity (0.12f + 0.12f * P);
-    g.drawImage (frame, juce::Rectangle<float> (-6.0f, 0.0f, (float) frame.getWidth() + 12.0f, (float) frame.getHeight()));
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    const float frameW = (float) frame.getWidth() / scale, frameH = (float) frame.getHeight() / scale;
+    g.drawImage (frame, juce::Rectangle<float> (-6.0f, 0.0f, frameW + 12.0f, frameH));
 }
 
 void EyeView::drawEmblem (juce::Graphics& g, const EyeFrame& f, float w, float h)

@@ -38,13 +38,16 @@ TEST_F (EditorFixture, HelpOpensOnceAndClosesFromTheDarkenedAreaOnly)
 
 TEST_F (EditorFixture, ALanguageChangeRebuildsTheOpenHelp)
 {
+    const auto sourceButtonText = [&] {
+        return dynamic_cast<juce::Button*> (editor->getHelpPanel()->findChildWithID ("helpSource"))->getButtonText();
+    };
     click ("help");
-    const HelpPanel* english = editor->getHelpPanel();
-    ASSERT_NE (nullptr, english);
+    ASSERT_NE (nullptr, editor->getHelpPanel());
+    EXPECT_EQ (juce::String ("SOURCE CODE"), sourceButtonText());
     korvelleui::setSpanish (true);
     editor->applyLanguage();
-    EXPECT_NE (nullptr, editor->getHelpPanel());
-    EXPECT_NE (english, editor->getHelpPanel()) << "built anew in Spanish";
+    ASSERT_NE (nullptr, editor->getHelpPanel());
+    EXPECT_EQ (juce::String::fromUTF8 ("CÓDIGO FUENTE"), sourceButtonText()) << "built anew in Spanish";
     korvelleui::setSpanish (false);
 
     // Closed from its own click while the editor goes away: nothing is left to close.
