@@ -16,6 +16,27 @@
 namespace korvelle::testing
 {
 
+// Takes everything posted to the engine, oldest first.
+inline std::vector<EngineCommand> drainCommands (Engine& engine)
+{
+    std::vector<EngineCommand> out;
+    EngineCommand c;
+    while (engine.commandRing.pop (c))
+        out.push_back (c);
+    return out;
+}
+
+// What a view stands on, without an editor: an engine to post to and a
+// snapshot the test writes itself.
+struct ViewGround : ::testing::Test
+{
+    Engine engine;
+    EditorPort port { engine };
+    EditorSnapshot snapshot;
+
+    std::vector<EngineCommand> drain() { return drainCommands (engine); }
+};
+
 // A prepared processor with its real editor open, as a host opens it; the
 // editor closes before the processor goes. Starts in English.
 struct EditorFixture : ::testing::Test
@@ -65,14 +86,7 @@ struct EditorFixture : ::testing::Test
     }
 
     // Takes everything the editor posted, oldest first.
-    std::vector<EngineCommand> drain()
-    {
-        std::vector<EngineCommand> out;
-        EngineCommand c;
-        while (engine().commandRing.pop (c))
-            out.push_back (c);
-        return out;
-    }
+    std::vector<EngineCommand> drain() { return drainCommands (engine()); }
 
     void block()
     {

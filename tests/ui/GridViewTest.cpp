@@ -11,11 +11,8 @@ namespace
     using korvelleui::Palette;
 
     // A grid of the editor's size on a snapshot the test writes itself.
-    struct Grid : ::testing::Test
+    struct Grid : ViewGround
     {
-        Engine engine;
-        EditorPort port { engine };
-        EditorSnapshot snapshot;
         GridView grid { port, snapshot };
 
         Grid()
@@ -38,15 +35,6 @@ namespace
         {
             const auto p = cellCentre (row, v);
             return image.getPixelAt (p.x, p.y);
-        }
-
-        std::vector<EngineCommand> drain()
-        {
-            std::vector<EngineCommand> out;
-            EngineCommand c;
-            while (engine.commandRing.pop (c))
-                out.push_back (c);
-            return out;
         }
 
         void press (float x, float y) { grid.mouseDown (EditorFixture::mouseAt (grid, { x, y })); }

@@ -11,23 +11,11 @@ namespace
     using korvelleui::EyeFrame;
     using korvelleui::PadView;
 
-    struct Pads : ::testing::Test
+    struct Pads : ViewGround
     {
-        Engine engine;
-        EditorPort port { engine };
-        EditorSnapshot snapshot;
         PadView pads { port, snapshot };
 
         Pads() { pads.setBounds (0, 0, 254, 140); }
-
-        std::vector<EngineCommand> drain()
-        {
-            std::vector<EngineCommand> out;
-            EngineCommand c;
-            while (engine.commandRing.pop (c))
-                out.push_back (c);
-            return out;
-        }
     };
 }
 
