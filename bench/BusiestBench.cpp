@@ -1,0 +1,141 @@
+// The heaviest things a musician can ask of the engine: the busiest pattern
+// with its lead voices starting on different samples, with the pads held, and
+// the worst blocks over a long dense render that SUMMON and ALL DICE break
+// into. Real-time factor = seconds of 48 kHz audio per CPU second.
+#include "engine/Engine.h"
+#include "engine/LoopRender.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace
+{
+    using namespace korvelle;
+    constexpr int kBlock = 512;
+    constexpr double kRate = 48000.0;
+
+    // All four tracks on every step, four-note VOX FORMANT chords whose notes
+    // start a few samples apart (through ratchets and ties), every effect on.
+    std::unique_ptr<Engine> busiestEngine()
+    {
+        auto engine = std::make_unique<Engine>();
+        engine->prepare (kRate);
+        auto& s = engine->settings;
+        s.echoHeads = 7;
+        s.echoMix = 0.5f;
+        s.revMix = 0.5f;
+        s.filter = -0.4f;
+        s.crushRate = 0.3f;
+        s.crushBits = 0.3f;
+        s.drums.drumCrush = 0.2f;
+        s.drive = 0.6f;
+        s.lead.leadMode = 2;
+        s.lead.leadVib = 0.4f;
+        s.bass.bassMode = 2;
+        s.drums.kit = 3;
+        Pattern& p = engine->pattern;
+        for (int t = 0; t < kNumTracks; ++t)
+        {
+            p.tracks[t].length = 32;
+            for (int k = 0; k < 32; ++k)
+            {
+                Step& st = p.tracks[t].steps[k];
+                st.gate = Note;
+                st.velocity = 100;
+                st.ratchet = static_cast<uint8_t> (t == DrumTrack || t == LeadTrack ? 1 + k % 3 : 1);
+                st.drumMask = 0x5b;
+                st.accent = static_cast<uint8_t> (k % 3 == 0);
+                st.slide = static_cast<uint8_t> (k % 4 == 1);
+                st.noteCount = t == LeadTrack ? 4 : 1;
+                for (int n = 0; n < 4; ++n)
+                    st.notes[n] = static_cast<uint8_t> (36 + 12 * (t > 0 ? t : 1) + (k * 5) % 12 + 4 * n);
+            }
+        }
+        p.tempo = 174.0f;
+        engine->postCommand (static_cast<int32_t> (CommandKind::PlayStop));
+        // Staggered voices: eight held lead notes started on unrelated samples.
+        std::vector<float> l (97), r (97);
+        for (int v = 0; v < LeadPool::kVoices; ++v)
+        {
+            engine->render (l.data(), r.data(), 37 + 7 * v, false, 0.0, 0.0);
+            engine->keyLead (50.0f + 3.0f * (float) v, 0.7f);
+        }
+        return engine;
+    }
+
+    void realtimeFactor (benchmark::State& state, double samples)
+    {
+        state.counters["realtime_factor"] = benchmark::Counter (samples / kRate, benchmark::Counter::kIsRate);
+    }
+
+    void renderBusiest (benchmark::State& state)
+    {
+        auto engine = busiestEngine();
+        if (state.range (0) != 0)
+        {
+            engine->padTrigger (5, true); // STUTTER
+            engine->padTrigger (6, true); // BUILD
+        }
+        std::vector<float> left (kBlock), right (kBlock);
+        for (auto _ : state)
+        {
+            engine->render (left.data(), right.data(), kBlock, false, 0.0, 0.0);
+            benchmark::DoNotOptimize (left.data());
+        }
+        state.SetLabel (state.range (0) != 0 ? "stutter and build held" : "");
+        realtimeFactor (state, (double) state.iterations() * kBlock);
+    }
+    BENCHMARK (renderBusiest)->Arg (0)->Arg (1);
+
+    // 60 s of the busiest pattern in 512-sample blocks, a SUMMON or ALL DICE
+    // every two seconds: the share of a block's duration the worst blocks take.
+    void blockPercentiles (benchmark::State& state)
+    {
+        std::vector<float> left (kBlock), right (kBlock);
+        std::vector<double> shares;
+        for (auto _ : state)
+        {
+            auto engine = busiestEngine();
+            shares.clear();
+            for (int b = 0; b < 60 * 48000 / kBlock; ++b)
+            {
+                if (b % 188 == 100)
+                    engine->postCommand (static_cast<int32_t> (b % 376 == 100 ? CommandKind::Summon : CommandKind::AllDice));
+                const auto start = std::chrono::steady_clock::now();
+                engine->render (left.data(), right.data(), kBlock, false, 0.0, 0.0);
+                const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+                shares.push_back (took.count() / (kBlock / kRate));
+            }
+        }
+        std::sort (shares.begin(), shares.end());
+        state.counters["p99_percent"] = 100.0 * shares[(size_t) (0.99 * (double) shares.size())];
+        state.counters["worst_percent"] = 100.0 * shares.back();
+    }
+    BENCHMARK (blockPercentiles)->Unit (benchmark::kMillisecond)->Iterations (1);
+
+    // The longest loop a user can drag (64 steps at 40 BPM) of the busiest pattern.
+    void wavExportBusiest (benchmark::State& state)
+    {
+        auto engine = busiestEngine();
+        Pattern pattern = engine->pattern;
+        pattern.tempo = 40.0f;
+        for (auto& track : pattern.tracks)
+        {
+            for (int s = 32; s < 64; ++s)
+                track.steps[s] = track.steps[s % 32];
+            track.length = 64;
+        }
+        std::vector<float> left, right;
+        for (auto _ : state)
+        {
+            renderSeamlessLoop (pattern, engine->settings, 0.0, left, right);
+            benchmark::DoNotOptimize (left.data());
+        }
+        state.counters["cpu_seconds"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    }
+    BENCHMARK (wavExportBusiest)->Unit (benchmark::kMillisecond)->Iterations (1);
+}
