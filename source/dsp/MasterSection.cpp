@@ -17,6 +17,12 @@ void MasterSection::prepare (float rate) noexcept
     dcCoefL = dcCoefR = 1.0f - std::exp (-6.2831853071795864769f * std::min (0.49f * rate, 15.0f) / rate);
 }
 
+void MasterSection::passSilence (int n) noexcept
+{
+    // Each silent sample closes 0.05 % of the gap to full gain.
+    limiterGain = 1.0f - (1.0f - limiterGain) * std::pow (1.0f - 0.0005f, static_cast<float> (n));
+}
+
 void MasterSection::reset() noexcept
 {
     djL = Svf {};

@@ -24,6 +24,8 @@ struct MasterSection
     void prepare (float rate) noexcept;
     // Clears the filters, the crusher's hold and the limiter.
     void reset() noexcept;
+    // n samples of silence: only the limiter moves, back towards full gain.
+    void passSilence (int n) noexcept;
     // djValue is the filter parameter, possibly pushed up by the BUILD riser.
     void process (float& left, float& right, float djValue, const EngineSettings& settings) noexcept;
 };

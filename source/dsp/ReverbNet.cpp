@@ -29,10 +29,20 @@ void ReverbNet::prepare (float rate)
         allpass[i].assign ((size_t) apLen[i] + 1, 0.0f);
         apPos[i] = 0;
     }
+    quietRun = INT32_MAX; // clean lines are silence already
+}
+
+bool ReverbNet::isQuiet() const noexcept
+{
+    int32_t longest = 0;
+    for (int i = 0; i < 4; ++i)
+        longest = std::max (longest, lineLen[i]);
+    return ! lines[0].empty() && quietRun > longest + apLen[0] + apLen[1];
 }
 
 void ReverbNet::reset() noexcept
 {
+    quietRun = INT32_MAX;
     for (auto& line : lines)
         std::fill (line.begin(), line.end(), 0.0f);
     for (auto& stage : allpass)
@@ -49,11 +59,13 @@ void ReverbNet::process (float send, const EngineSettings& s, float& outL, float
     }
 
     float y = send;
+    float loudest = std::abs (send);
     for (int a = 0; a < 2; ++a)
     {
         float& cell = allpass[a][(size_t) apPos[a]];
         const float out = cell - 0.6f * y;
         cell = 0.6f * out + y;
+        loudest = std::max ({ loudest, std::abs (cell), std::abs (out) });
         apPos[a] = (apPos[a] + 1) % apLen[a];
         y = out;
     }
@@ -75,12 +87,15 @@ void ReverbNet::process (float send, const EngineSettings& s, float& outL, float
     const float sum = 0.5f * (lineLp[0] + lineLp[1] + lineLp[2] + lineLp[3]);
     for (int i = 0; i < 4; ++i)
     {
-        lines[i][(size_t) linePos[i]] = (lineLp[i] - sum) * g + y;
+        const float written = (lineLp[i] - sum) * g + y;
+        lines[i][(size_t) linePos[i]] = written;
+        loudest = std::max ({ loudest, std::abs (written), std::abs (lineLp[i]) });
         linePos[i] = (linePos[i] + 1) % lineLen[i];
     }
 
     outL = lineLp[0] + 0.6f * lineLp[2];
     outR = lineLp[1] + 0.6f * lineLp[3];
+    quietRun = countQuiet (quietRun, loudest < kQuietLevel);
 }
 
 } // namespace korvelle

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Quiet.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -20,7 +22,12 @@ struct ReverbNet
     int32_t apLen[2] {};
     int32_t apPos[2] {};
 
+    // Samples for which everything written and read was below the quiet level.
+    int32_t quietRun = 0;
+
     void prepare (float rate);
+    // True once every line and all-pass has been rewritten with silence.
+    bool isQuiet() const noexcept;
     // Silences every line in place, without allocating.
     void reset() noexcept;
     void process (float send, const EngineSettings& settings, float& outL, float& outR) noexcept;

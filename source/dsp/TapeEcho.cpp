@@ -22,6 +22,7 @@ void TapeEcho::prepare (float rate)
     bufA.assign ((size_t) size, 0.0f);
     bufB.assign ((size_t) size, 0.0f);
     writePos = 0;
+    quietRun = size + 1; // a clean tape is silence already
 }
 
 void TapeEcho::reset() noexcept
@@ -30,6 +31,7 @@ void TapeEcho::reset() noexcept
     std::fill (bufB.begin(), bufB.end(), 0.0f);
     wowPhase = flutterPhase = 0.0f;
     lpA = lpB = hpA = hpB = 0.0f;
+    quietRun = size + 1;
 }
 
 void TapeEcho::process (float send, float tempo, const EngineSettings& s, float& outL, float& outR) noexcept
@@ -95,12 +97,17 @@ void TapeEcho::process (float send, float tempo, const EngineSettings& s, float&
 
     const float fb = std::clamp (s.echoFb, 0.0f, 0.95f);
     const float drive = tape ? 1.0f + 2.0f * s.echoWow : 1.0f;
-    bufA[(size_t) writePos] = softClip ((toneB * fb + send) * drive) / drive;
-    bufB[(size_t) writePos] = softClip ((toneA * fb + send) * drive) / drive;
+    const float writtenA = softClip ((toneB * fb + send) * drive) / drive;
+    const float writtenB = softClip ((toneA * fb + send) * drive) / drive;
+    bufA[(size_t) writePos] = writtenA;
+    bufB[(size_t) writePos] = writtenB;
     writePos = (writePos + 1) & mask;
 
     outL = norm * sumA;
     outR = norm * sumB;
+    const float loudest = std::max ({ std::abs (writtenA), std::abs (writtenB), std::abs (outL), std::abs (outR),
+                                      std::abs (lpA), std::abs (lpB) });
+    quietRun = countQuiet (quietRun, loudest < kQuietLevel);
 }
 
 } // namespace korvelle

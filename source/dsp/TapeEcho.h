@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Memo.h"
+#include "dsp/Quiet.h"
 
 #include <cstdint>
 #include <vector>
@@ -22,6 +23,11 @@ struct TapeEcho
     float lpA = 0.0f, lpCoefA = 0.0f, lpB = 0.0f, lpCoefB = 0.0f;
     float hpA = 0.0f, hpCoefA = 0.0f, hpB = 0.0f, hpCoefB = 0.0f;
     Memo lpMemo {}, hpMemo {};
+    // Samples for which everything written and read was below the quiet level.
+    int32_t quietRun = 0;
+
+    // True once the whole tape has been rewritten with silence.
+    bool isQuiet() const noexcept { return quietRun > size; }
 
     // Sizes and clears the tapes (message thread, before rendering).
     void prepare (float rate);

@@ -184,6 +184,10 @@ private:
     void closeAcidGate() noexcept;
     void closeBassGate() noexcept;
     void updateEnergy (bool running, float blockPeak) noexcept;
+    // A stopped instrument whose every part has fallen silent plays silence
+    // without computing it, until a note, a pad or PLAY wakes it.
+    bool everythingSilent() const noexcept;
+    void renderSilence (float* left, float* right, int numSamples) noexcept;
     // A part whose output was no number in the last block starts again from
     // silence, with everything that part feeds, so one bad block never
     // poisons the next. The arguments are the parts' block sums.
@@ -210,6 +214,8 @@ private:
     // What the last published view held of values that change without a
     // command (the host's tempo, the transport), so a change publishes anew.
     float publishedTempo = 0.0f;
+    // The last block's output was below the quiet level.
+    bool lastBlockSilent = false;
     bool publishedRunning = false;
 };
 

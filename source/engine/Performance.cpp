@@ -28,6 +28,18 @@ void Stutter::reset() noexcept
     mix = 0.0f;
 }
 
+void Stutter::captureSilence (int n) noexcept
+{
+    if (size <= 1 || left.empty())
+        return;
+    for (int i = 0; i < n; ++i)
+    {
+        left[(size_t) writePos] = 0.0f;
+        right[(size_t) writePos] = 0.0f;
+        writePos = (writePos + 1) % size;
+    }
+}
+
 void Stutter::press (float stutRate, float tempo) noexcept
 {
     const auto samples = static_cast<int32_t> (std::floor (stutRate * 60.0f / std::max (30.0f, tempo) * sampleRate));

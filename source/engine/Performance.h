@@ -26,6 +26,10 @@ struct Stutter
     void prepare (float rate);
     // Silences the capture and stops the loop, without allocating.
     void reset() noexcept;
+    // n samples of silence into the capture, as process would write them.
+    void captureSilence (int n) noexcept;
+    // Nothing of the loop reaches the output.
+    bool isIdle() const noexcept { return ! on && mix < 0.001f; }
     // stutRate is the repeat length in beats.
     void press (float stutRate, float tempo) noexcept;
     void release() noexcept { on = false; }

@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 
 #include "dsp/DenormalGuard.h"
+#include "dsp/Quiet.h"
 #include "engine/Tempo.h"
 
 #include <algorithm>
@@ -25,6 +26,12 @@ void Engine::render (float* left, float* right, int numSamples, bool hostPlaying
         pos = 0.0;
     const double beatsPerSample = bpm / 60.0 / static_cast<double> (sampleRate);
     const float samplesPerBar = sampleRate * 60.0f / tempo * 4.0f;
+
+    if (! r && everythingSilent())
+    {
+        renderSilence (left, right, numSamples);
+        return;
+    }
 
     const auto& s = settings;
     float blockPeak = 0.0f;
@@ -95,6 +102,7 @@ void Engine::render (float* left, float* right, int numSamples, bool hostPlaying
 
     // Block end: a stopped instrument always restarts at beat 0.
     ownPosition = r ? pos : 0.0;
+    lastBlockSilent = numSamples > 0 && blockPeak < kQuietLevel && std::abs (sumOut) < kQuietLevel * (float) numSamples;
     peakLevel.store (blockPeak);
     updateEnergy (r, blockPeak);
     publishView();
@@ -222,6 +230,39 @@ namespace
         voice = Voice {};
         voice.sampleRate = rate;
     }
+}
+
+bool Engine::everythingSilent() const noexcept
+{
+    if (! lastBlockSilent || wasRunning || buildActive || dropLevel > 0.0f || ! stutter.isIdle())
+        return false;
+    for (const auto& v : drums.voices)
+        if (v.active)
+            return false;
+    for (const auto& v : lead.voices)
+        if (v.active)
+            return false;
+    if (acid.gateOpen != 0.0f || acid.ampHold >= kQuietLevel)
+        return false;
+    if (bass.gateOpen != 0 || bass.ampHold >= kQuietLevel)
+        return false;
+    return echo.isQuiet() && reverb.isQuiet();
+}
+
+void Engine::renderSilence (float* left, float* right, int numSamples) noexcept
+{
+    std::fill (left, left + numSamples, 0.0f);
+    std::fill (right, right + numSamples, 0.0f);
+    // What moves even in silence: the stutter's capture (it must hold this
+    // silence when pressed later) and the limiter's recovery. Free-running
+    // oscillator and tape-wobble phases rest: where a silent oscillator
+    // stands cannot be heard.
+    stutter.captureSilence (numSamples);
+    master.passSilence (numSamples);
+    ownPosition = 0.0;
+    peakLevel.store (0.0f);
+    updateEnergy (false, 0.0f);
+    publishView();
 }
 
 void Engine::recoverFromNonFinite (float d, float a, float b, float l, float echoSum, float revSum, float out) noexcept

@@ -189,9 +189,10 @@ TEST (Robustness, APartWhoseStateWentBadStartsAgainFromSilence)
         { "bass", [] (Engine& e) { e.keyBass (40.0f, 1.0f, false); e.bass.filter.ic1 = bad; } },
         { "lead", [] (Engine& e) { e.keyLead (64.0f, 1.0f); e.lead.voices[0].adsr.level = bad; } },
         { "drums", [] (Engine& e) { e.keyDrum (0, 1.0f); e.drums.voices[0].ampEnv.level = bad; } },
-        { "echo", [] (Engine& e) { std::fill (e.echo.bufA.begin(), e.echo.bufA.end(), bad); } },
-        { "reverb", [] (Engine& e) { std::fill (e.reverb.lines[0].begin(), e.reverb.lines[0].end(), bad); } },
-        { "master", [] (Engine& e) { e.master.limiterGain = bad; } },
+        // The effects meet their bad state when something sounds through them.
+        { "echo", [] (Engine& e) { e.keyAcid (45.0f, true, false); std::fill (e.echo.bufA.begin(), e.echo.bufA.end(), bad); } },
+        { "reverb", [] (Engine& e) { e.keyAcid (45.0f, true, false); std::fill (e.reverb.lines[0].begin(), e.reverb.lines[0].end(), bad); } },
+        { "master", [] (Engine& e) { e.keyAcid (45.0f, true, false); e.master.limiterGain = bad; } },
     };
     for (const auto& p : poisons)
     {

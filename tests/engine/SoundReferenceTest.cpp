@@ -294,3 +294,36 @@ TEST (SoundReference, EveryVoiceAndEffectSoundsAsTheFormulasDo)
 }
 
 } // namespace korvelle::testing
+
+namespace korvelle::testing
+{
+
+TEST (SoundReference, ALongSilenceWakesOnTheSampleAsIfNoTimeHadPassed)
+{
+    const auto play = [] (EngineHarness& h) {
+        h.engine->settings.leadRev = 0.5f;
+        h.engine->keyLead (62.0f, 0.8f);
+        h.engine->keyBass (38.0f, 0.8f, false);
+        h.engine->keyDrum (0, 1.0f);
+        Render out;
+        renderUntil (h, out, 9600);
+        return out;
+    };
+    EngineHarness fresh, rested;
+    Render unused;
+    renderUntil (fresh, unused, 512);
+    renderUntil (rested, unused, 48000 * 30); // half a minute of silence, most of it not computed
+
+    const auto a = play (fresh), b = play (rested);
+    double signal = 0.0, difference = 0.0;
+    for (size_t i = 0; i < a.left.size(); ++i)
+    {
+        signal += (double) a.left[i] * a.left[i];
+        difference += (double) (a.left[i] - b.left[i]) * (a.left[i] - b.left[i]);
+    }
+    ASSERT_GT (signal, 1e-6);
+    EXPECT_LT (10.0 * std::log10 (std::max (difference, 1e-30) / signal), -60.0);
+    EXPECT_EQ (onset (a.left), onset (b.left));
+}
+
+} // namespace korvelle::testing
