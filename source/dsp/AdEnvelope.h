@@ -1,7 +1,5 @@
 #pragma once
 
-#include "dsp/Memo.h"
-
 #include <cmath>
 #include <cstdint>
 
@@ -18,7 +16,10 @@ struct AdEnvelope
     float attack = 0.001f;
     float decay = 0.2f;
     float sampleRate = 48000.0f;
-    Memo decayFactor {};
+    // Worked out once per start: the attack's rise per sample and the
+    // decay's factor per sample (-40 dB over the decay time).
+    float attackStep = 0.0f;
+    float decayFactor = 1.0f;
 
     void start (float newPeak, float attackSeconds, float decaySeconds, float rate) noexcept
     {
@@ -27,13 +28,15 @@ struct AdEnvelope
         decay = decaySeconds;
         sampleRate = rate;
         stage = 1;
+        attackStep = peak / (sampleRate * attack);
+        decayFactor = std::exp (-1.0f / (sampleRate * decay / 4.6f));
     }
 
     float next() noexcept
     {
         if (stage == 1)
         {
-            level += peak / (sampleRate * attack);
+            level += attackStep;
             if (level >= peak)
             {
                 level = peak;
@@ -44,8 +47,7 @@ struct AdEnvelope
         }
         if (stage == 2)
         {
-            // -40 dB over the decay time; recomputed so decay may change mid-note.
-            level = level * decayFactor (-1.0f / (sampleRate * decay / 4.6f), [] (float a) { return std::exp (a); });
+            level = level * decayFactor;
             if (level < 0.00001f)
             {
                 level = 0.0f;
