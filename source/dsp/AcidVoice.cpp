@@ -1,5 +1,6 @@
 #include "dsp/AcidVoice.h"
 
+#include "dsp/FastTan.h"
 #include "dsp/OnePole.h"
 #include "dsp/Oscillators.h"
 #include "dsp/SoftClip.h"
@@ -59,7 +60,7 @@ float renderAcid (AcidVoice& v, const AcidSettings& s) noexcept
 
     // Four one-pole stages with the resonance fed back through a soft clip,
     // so even full resonance on a full accent stays bounded.
-    const float g = v.tanMemo (3.14159265358979f * cutoff / sr, [] (float x) { return std::tan (x); });
+    const float g = v.tanMemo (3.14159265358979f * cutoff / sr, [] (float x) { return fastTan (x); });
     const float c = g / (1.0f + g);
     const float k = (v.accentAmount * 0.3f + 3.95f) * s.acidRes;
     float x = softClip ((osc - softClip (k * v.ladder[3])) * 1.2f);

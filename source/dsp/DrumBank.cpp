@@ -23,6 +23,8 @@ namespace
         for (auto& p : v.hatPhases)
             p = v.noise.next();
         v.baseFreq = kit.hatMultiplier * ratio;
+        for (int i = 0; i < 6; ++i)
+            v.hatSteps[i] = kHatFreqs[i] * v.baseFreq / v.sampleRate;
         v.filter1.setup (kit.hatBand, 0.9f, v.sampleRate);
         v.filter2.setup (7000.0f, 0.7f, v.sampleRate);
     }
@@ -65,7 +67,7 @@ namespace
             {
                 float sum = 0.0f;
                 for (int i = 0; i < 6; ++i)
-                    sum += oscPulse (v.hatPhases[i], kHatFreqs[i] * v.baseFreq / sr, 0.5f);
+                    sum += oscPulse (v.hatPhases[i], v.hatSteps[i], 0.5f);
                 const float input = 0.25f * sum + 0.15f * bipolar (v);
                 const float b = v.filter1.bandPass (input);
                 return v.filter2.highPass (b) * 1.6f * env;

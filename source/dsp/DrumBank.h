@@ -21,6 +21,8 @@ struct DrumVoice
     AdEnvelope auxEnv {};
     float phase1 = 0.0f, phase2 = 0.0f;
     float hatPhases[6] {};
+    // The hats' six phase increments, fixed for the note.
+    float hatSteps[6] {};
     Svf filter1 {};
     Svf filter2 {};
     Xorshift32 noise { 1234 };

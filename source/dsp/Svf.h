@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/FastTan.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -27,7 +29,7 @@ struct Svf
         std::memcpy (lastSetup, in, sizeof in);
         k = 1.0f / std::max (q, 0.05f);
         const float f = frequency < 10.0f ? 10.0f : std::min (frequency, 0.45f * sampleRate);
-        g = std::tan (3.14159265358979323846f * f / sampleRate);
+        g = fastTan (3.14159265358979323846f * f / sampleRate);
         a1 = 1.0f / (1.0f + g * (g + k));
         a2 = g * a1;
         a3 = g * a2;

@@ -1,4 +1,5 @@
 #include "dsp/AdEnvelope.h"
+#include "dsp/FastTan.h"
 #include "dsp/Oscillators.h"
 #include "dsp/SoftClip.h"
 #include "dsp/Svf.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace korvelle;
@@ -110,4 +112,17 @@ TEST (DspBlocks, XorshiftZeroStateStaysZero)
     }
     uint32_t s = 1;
     EXPECT_EQ (270369u, xorshiftStep (s)) << "shifts 13, 17, 5";
+}
+
+TEST (DspBlocks, FastTangentStaysWithinItsBound)
+{
+    // Every argument a filter can ask for, from 10 Hz to 0.45 of the sample rate.
+    double worst = 0.0;
+    for (int i = 1; i <= 200000; ++i)
+    {
+        const float x = 1.41371669f * (float) i / 200000.0f;
+        const double truth = std::tan ((double) x);
+        worst = std::max (worst, std::abs ((double) korvelle::fastTan (x) - truth) / truth);
+    }
+    EXPECT_LT (worst, 4.0e-7);
 }
