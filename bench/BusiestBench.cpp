@@ -2,6 +2,7 @@
 // with its lead voices starting on different samples, with the pads held, and
 // the worst blocks over a long dense render that SUMMON and ALL DICE break
 // into. Real-time factor = seconds of 48 kHz audio per CPU second.
+#include "BenchScenes.h"
 #include "engine/Engine.h"
 #include "engine/LoopRender.h"
 
@@ -25,37 +26,13 @@ namespace
         auto engine = std::make_unique<Engine>();
         engine->prepare (kRate);
         auto& s = engine->settings;
-        s.echoHeads = 7;
-        s.echoMix = 0.5f;
-        s.revMix = 0.5f;
-        s.filter = -0.4f;
-        s.crushRate = 0.3f;
-        s.crushBits = 0.3f;
-        s.drums.drumCrush = 0.2f;
-        s.drive = 0.6f;
+        bench::allEffectsOn (s);
         s.lead.leadMode = 2;
         s.lead.leadVib = 0.4f;
         s.bass.bassMode = 2;
         s.drums.kit = 3;
-        Pattern& p = engine->pattern;
-        for (int t = 0; t < kNumTracks; ++t)
-        {
-            p.tracks[t].length = 32;
-            for (int k = 0; k < 32; ++k)
-            {
-                Step& st = p.tracks[t].steps[k];
-                st.gate = Note;
-                st.velocity = 100;
-                st.ratchet = static_cast<uint8_t> (t == DrumTrack || t == LeadTrack ? 1 + k % 3 : 1);
-                st.drumMask = 0x5b;
-                st.accent = static_cast<uint8_t> (k % 3 == 0);
-                st.slide = static_cast<uint8_t> (k % 4 == 1);
-                st.noteCount = t == LeadTrack ? 4 : 1;
-                for (int n = 0; n < 4; ++n)
-                    st.notes[n] = static_cast<uint8_t> (36 + 12 * (t > 0 ? t : 1) + (k * 5) % 12 + 4 * n);
-            }
-        }
-        p.tempo = 174.0f;
+        bench::busyPattern (engine->pattern, true);
+        engine->pattern.tempo = 174.0f;
         engine->postCommand (static_cast<int32_t> (CommandKind::PlayStop));
         // Staggered voices: eight held lead notes started on unrelated samples.
         std::vector<float> l (97), r (97);

@@ -1,5 +1,6 @@
 // Render cost of the engine, reported as a real-time factor: seconds of
 // 48 kHz audio rendered per CPU second (higher is better).
+#include "BenchScenes.h"
 #include "engine/Engine.h"
 #include "engine/LoopRender.h"
 
@@ -41,17 +42,7 @@ namespace
     }
     BENCHMARK (renderStoppedSilent);
 
-    void allEffectsOn (korvelle::EngineSettings& s)
-    {
-        s.echoHeads = 7;
-        s.echoMix = 0.5f;
-        s.revMix = 0.5f;
-        s.filter = -0.4f;
-        s.crushRate = 0.3f;
-        s.crushBits = 0.3f;
-        s.drums.drumCrush = 0.2f;
-        s.drive = 0.6f;
-    }
+    using korvelle::bench::allEffectsOn;
 
     // Every drum on every step, ratchets, and every effect switched on.
     void renderDenseDrumsAllEffects (benchmark::State& state)
@@ -100,23 +91,7 @@ namespace
         engine->settings.lead.leadMode = 2;
         engine->settings.bass.bassMode = 2;
         engine->settings.drums.kit = 3;
-        Pattern& p = engine->pattern;
-        for (int t = 0; t < kNumTracks; ++t)
-        {
-            p.tracks[t].length = 32;
-            for (int k = 0; k < 32; ++k)
-            {
-                Step& s = p.tracks[t].steps[k];
-                s.gate = Note;
-                s.ratchet = static_cast<uint8_t> (t == DrumTrack ? 1 + k % 3 : 1);
-                s.drumMask = 0x5b;
-                s.accent = static_cast<uint8_t> (k % 3 == 0);
-                s.slide = static_cast<uint8_t> (k % 4 == 1);
-                s.noteCount = t == LeadTrack ? 4 : 1;
-                for (int n = 0; n < 4; ++n)
-                    s.notes[n] = static_cast<uint8_t> (36 + 12 * (t > 0 ? t : 1) + (k * 5) % 12 + 4 * n);
-            }
-        }
+        korvelle::bench::busyPattern (engine->pattern, false);
         engine->postCommand (static_cast<int32_t> (CommandKind::PlayStop));
         renderLoop (state, *engine);
     }
