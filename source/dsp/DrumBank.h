@@ -3,9 +3,9 @@
 #include "dsp/AdEnvelope.h"
 #include "dsp/Memo.h"
 #include "dsp/Svf.h"
-#include "model/Xorshift32.h"
 #include "model/EngineSettings.h"
 #include "model/Pattern.h"
+#include "model/Xorshift32.h"
 
 #include <cstdint>
 

@@ -3,8 +3,8 @@
 #include "dsp/AdEnvelope.h"
 #include "dsp/Memo.h"
 #include "dsp/Svf.h"
-#include "model/Xorshift32.h"
 #include "model/EngineSettings.h"
+#include "model/Xorshift32.h"
 
 #include <cstdint>
 

@@ -18,11 +18,13 @@ bool EditorPort::post (CommandKind kind, int32_t target, int32_t position, int32
 
 bool EditorPort::refresh (EditorSnapshot& s) noexcept
 {
-    engine.fetchEditorView();
+    const bool fresh = engine.fetchEditorView();
     const EditorView& v = engine.editorView();
 
-    const bool changed = ! handedOut || std::memcmp (&v.pattern, &lastPattern, sizeof (Pattern)) != 0;
-    lastPattern = v.pattern;
+    // Nothing published since the last call: the pattern is the one handed out.
+    const bool changed = ! handedOut || (fresh && std::memcmp (&v.pattern, &lastPattern, sizeof (Pattern)) != 0);
+    if (fresh || ! handedOut)
+        lastPattern = v.pattern;
     handedOut = true;
 
     s.pattern = v.pattern;

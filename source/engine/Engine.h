@@ -9,11 +9,11 @@
 #include "dsp/TapeEcho.h"
 #include "engine/CommandRing.h"
 #include "engine/EditorView.h"
+#include "engine/Performance.h"
+#include "engine/TripleBuffer.h"
 #include "model/EngineSettings.h"
 #include "model/Pattern.h"
-#include "engine/Performance.h"
 #include "model/Relaxed.h"
-#include "engine/TripleBuffer.h"
 
 #include <atomic>
 #include <cstdint>
@@ -214,9 +214,9 @@ private:
     // What the last published view held of values that change without a
     // command (the host's tempo, the transport), so a change publishes anew.
     float publishedTempo = 0.0f;
+    bool publishedRunning = false;
     // The last block's output was below the quiet level.
     bool lastBlockSilent = false;
-    bool publishedRunning = false;
 };
 
 } // namespace korvelle

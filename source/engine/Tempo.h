@@ -18,11 +18,9 @@ constexpr double kMaxTempo = 999.0;
 inline double playingTempo (double hostTempo, float patternTempo) noexcept
 {
     double bpm = kDefaultTempo;
-    if (! std::isfinite (hostTempo))
-        bpm = kDefaultTempo;
-    else if (hostTempo > 1.0)
+    if (std::isfinite (hostTempo) && hostTempo > 1.0)
         bpm = hostTempo;
-    else if (std::isfinite (patternTempo))
+    else if (std::isfinite (hostTempo) && std::isfinite (patternTempo))
         bpm = static_cast<double> (patternTempo);
     return std::clamp (bpm, kMinTempo, kMaxTempo);
 }

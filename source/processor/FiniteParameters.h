@@ -19,9 +19,6 @@ public:
     explicit FiniteParameters (juce::AudioProcessor& processor);
     ~FiniteParameters() override;
 
-    // The last good value (0..1) of the parameter at this host index.
-    float lastGood (int index) const noexcept { return good[(size_t) index].load (std::memory_order_relaxed); }
-
 private:
     void parameterValueChanged (int index, float newValue) override;
     void parameterGestureChanged (int, bool) override {}

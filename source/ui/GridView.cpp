@@ -16,7 +16,6 @@ namespace
     constexpr float kRowShare[4] = { 0.34f, 0.22f, 0.22f, 0.22f };
     constexpr const char* kRowNames[4] = { "DRUMS", "ACID", "BASS", "LEAD" };
     constexpr int kColumns = 32;
-    constexpr float kLabelWidth = 62.0f;
     const juce::Colour kBeatCell { 0xff221d19u };
     const juce::Colour kOtherCell { 0xff1a1613u };
 }

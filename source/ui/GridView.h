@@ -20,11 +20,14 @@ public:
     int getSelectedLane() const noexcept { return selectedLane; }
 
     // The same numbers serve painting and hit testing.
+    // Row names sit left of this; the 32 columns start here.
+    static constexpr float kLabelWidth = 62.0f;
+
     struct Geometry
     {
         float usableHeight, stepsWidth, step;
         float rowTop[4], rowHeight[4];
-        float columnLeft (int v) const noexcept { return 62.0f + (float) v * step; }
+        float columnLeft (int v) const noexcept { return kLabelWidth + (float) v * step; }
         juce::Rectangle<float> cell (int row, int v) const noexcept;
     };
     static Geometry geometryFor (int width, int height) noexcept;

@@ -55,7 +55,6 @@ KorvelleEditor::KorvelleEditor (KorvelleProcessor& p)
     // Header
     fillPresetBox();
     addControl (presetBox, place::preset);
-    presetBox.setTooltip (text (Text::PresetTip));
     presetBox.onChange = [this] {
         const int id = presetBox.getSelectedId();
         if (id >= 1)
