@@ -43,6 +43,9 @@ void Engine::prepare (double newSampleRate)
         generated = true;
         viewChanged.store (true);
     }
+    // Audio is stopped while preparing: the editor sees the pattern before
+    // the first block is played.
+    publishView();
 }
 
 bool Engine::postCommand (int32_t kind, int32_t target, int32_t position, int32_t row) noexcept

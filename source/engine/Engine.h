@@ -141,9 +141,15 @@ struct Engine
     bool fetchEditorView() noexcept { return view.fetch(); }
     // The copy taken last; stays valid until the next fetch.
     const EditorView& editorView() const noexcept { return view.latest(); }
-    // A state load or import changed the pattern behind the audio thread's back
-    // (called under the audio-callback lock).
-    void markViewChanged() noexcept { viewChanged = true; }
+    // A state load or import changed the pattern behind the audio thread's back.
+    // Called only while the audio thread cannot render (under the callback
+    // lock, or with processing suspended), so it may publish in its place: the
+    // editor shows the change even when no audio is flowing.
+    void markViewChanged() noexcept
+    {
+        viewChanged = true;
+        publishView();
+    }
 
     // ---- preparation (message thread, audio stopped) ------------------------
     void prepare (double newSampleRate);

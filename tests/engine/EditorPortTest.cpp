@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace korvelle::testing
 {
 
@@ -106,6 +108,23 @@ TEST_F (EditorPortFixture, KeysTransposeAndPublishedValuesPassThrough)
     port.setKeysTranspose (false);
     port.refresh (snapshot);
     EXPECT_FALSE (snapshot.keysTranspose);
+}
+
+} // namespace korvelle::testing
+
+namespace korvelle::testing
+{
+
+TEST (EditorPortBeforeAudio, ThePreparedPatternShowsBeforeTheFirstBlock)
+{
+    // A host may open the editor before it plays a single block.
+    Engine engine;
+    engine.prepare (48000.0);
+    EditorPort port { engine };
+    EditorSnapshot snapshot;
+    EXPECT_TRUE (port.refresh (snapshot));
+    EXPECT_EQ (0, std::memcmp (&engine.pattern, &snapshot.pattern, sizeof (Pattern)));
+    EXPECT_EQ (engine.pattern.tempo, snapshot.pattern.tempo);
 }
 
 } // namespace korvelle::testing

@@ -24,6 +24,7 @@ struct EngineHarness
     {
         engine->prepare (rate);
         engine->pattern = Pattern {};
+        engine->markViewChanged();
     }
 
     void post (CommandKind kind, int target = 0, int position = 0, int row = 0)

@@ -289,3 +289,24 @@ TEST_F (PluginState, StateRestoredBeforePrepareSurvivesIt)
     restoredFirst.prepareToPlay (48000.0, 256);
     EXPECT_TRUE (same (&saved, &restoredFirst.getEngine().pattern, sizeof (Pattern)));
 }
+
+TEST_F (PluginState, ALoadedPatternShowsInTheEditorWithoutAudio)
+{
+    // A host that restores a project while it processes nothing yet.
+    KorvelleProcessor other;
+    other.prepareToPlay (kRate, kBlock);
+    other.getEngine().postCommand ((int32_t) CommandKind::Summon, 4711);
+    juce::AudioBuffer<float> b (2, kBlock);
+    juce::MidiBuffer m;
+    other.processBlock (b, m);
+    juce::MemoryBlock state;
+    other.getStateInformation (state);
+
+    auto port = processor->makeEditorPort();
+    EditorSnapshot before;
+    port.refresh (before);
+    processor->setStateInformation (state.getData(), (int) state.getSize());
+    EditorSnapshot after;
+    EXPECT_TRUE (port.refresh (after));
+    EXPECT_EQ (0, std::memcmp (&other.getEngine().pattern, &after.pattern, sizeof (Pattern)));
+}
