@@ -24,7 +24,10 @@ namespace
             p = v.noise.next();
         v.baseFreq = kit.hatMultiplier * ratio;
         for (int i = 0; i < 6; ++i)
+        {
             v.hatSteps[i] = kHatFreqs[i] * v.baseFreq / v.sampleRate;
+            v.hatInvSteps[i] = 1.0f / v.hatSteps[i];
+        }
         v.filter1.setup (kit.hatBand, 0.9f, v.sampleRate);
         v.filter2.setup (7000.0f, 0.7f, v.sampleRate);
     }
@@ -67,7 +70,7 @@ namespace
             {
                 float sum = 0.0f;
                 for (int i = 0; i < 6; ++i)
-                    sum += oscPulse (v.hatPhases[i], v.hatSteps[i], 0.5f);
+                    sum += oscPulse (v.hatPhases[i], v.hatSteps[i], v.hatInvSteps[i], 0.5f);
                 const float input = 0.25f * sum + 0.15f * bipolar (v);
                 const float b = v.filter1.bandPass (input);
                 return v.filter2.highPass (b) * 1.6f * env;
@@ -174,7 +177,7 @@ float renderDrumBus (DrumBank& bank, const EngineSettings& settings) noexcept
             {
                 v.crushCount = 0;
                 const float q = bank.crushStep (12.0f - 9.0f * amount, [] (float x) { return std::pow (2.0f, x); });
-                v.crushHeld = roundHalfAway (out * q) / q;
+                v.crushHeld = roundHalfAway (out * q) * bank.crushStepInverse (q, [] (float x) { return 1.0f / x; });
             }
             out = v.crushHeld;
         }

@@ -23,6 +23,7 @@ struct DrumVoice
     float hatPhases[6] {};
     // The hats' six phase increments, fixed for the note.
     float hatSteps[6] {};
+    float hatInvSteps[6] {};
     Svf filter1 {};
     Svf filter2 {};
     Xorshift32 noise { 1234 };
@@ -42,6 +43,7 @@ struct DrumBank
     DrumVoice voices[8] {};
     float sampleRate = 48000.0f;
     Memo crushStep {}; // the crusher's quantisation step, shared by every voice
+    Memo crushStepInverse {};
 };
 
 void triggerDrum (DrumBank& bank, int type, float velocity, const EngineSettings& settings, float detune) noexcept;

@@ -12,13 +12,12 @@ inline float roundHalfAway (float x) noexcept
 {
     if (! (std::abs (x) < 8388608.0f)) // 2^23: already whole, or not a number
         return std::round (x);
-    float t = static_cast<float> (static_cast<int32_t> (x));
+    // Selects, not branches: crushed audio lands either side of a half at random.
+    const float t = static_cast<float> (static_cast<int32_t> (x));
     const float d = x - t;
-    if (d >= 0.5f)
-        t += 1.0f;
-    else if (d <= -0.5f)
-        t -= 1.0f;
-    return std::copysign (t, x); // keeps the sign of a zero result
+    const float up = d >= 0.5f ? 1.0f : 0.0f;
+    const float down = d <= -0.5f ? 1.0f : 0.0f;
+    return std::copysign (t + up - down, x); // keeps the sign of a zero result
 }
 
 } // namespace korvelle

@@ -60,6 +60,8 @@ void triggerLead (LeadPool& pool, float note, float velocity, const LeadSettings
     v.adsr.sampleRate = pool.sampleRate;
     setAdsrTimes (v.adsr, s.leadMode, s);
     v.modEnv.start (1.0f, 0.001f, s.leadMode == kGlassBell ? 1.2f : 0.6f, pool.sampleRate);
+    v.controlLeft = 0;
+    v.controlMode = -1;
     for (auto& p : v.phase)
         p = v.noise.next();
 }
@@ -124,41 +126,101 @@ namespace
         return a.level;
     }
 
-    void setupFormant (Svf& filter, Svf* shared, float frequency, float q, float sampleRate) noexcept
+    constexpr float kVowelQ[3] = { 9.0f, 11.0f, 13.0f };
+
+    // The slowly moving values of a voice n samples after the current one
+    // (whose time step has been taken, whose vibrato phase and modulation
+    // envelope have not), worked out by the formulas themselves.
+    LeadControl controlAt (const LeadVoice& v, const LeadSettings& s, int n) noexcept
     {
-        if (shared == nullptr)
+        const float sr = v.sampleRate;
+        const float t = v.time + static_cast<float> (n) / sr;
+        LeadControl c;
+        const float vibPhase = wrapUnit (v.vibPhase + static_cast<float> (n) * (5.2f / sr));
+        const float vib = std::sin (kTwoPi * vibPhase);
+        const float fade = std::min (1.0f, t * 4.0f);
+        c.ratio = std::exp2 ((s.pitchBend * 2.0f + vib * s.leadVib * fade * 0.6f) / 12.0f);
+        const float B = s.leadBright;
+        switch (s.leadMode)
         {
-            filter.setup (frequency, q, sampleRate);
-            return;
+            case 0:
+                c.wobble = std::sin (kTwoPi * 4.5f * t);
+                break;
+            case 1:
+                c.filters[0] = Svf::coefficientsFor (B * 4000.0f + 300.0f + 600.0f * std::sin (0.7f * t), 0.8f, sr);
+                break;
+            case kVoxFormant:
+            {
+                // The vowel opens from further along during the first 120 ms.
+                const float lfo = std::sin (kTwoPi * 0.8f * t);
+                float pos = 0.18f * lfo + s.leadVowel + (t < 0.12f ? 2.0f * (0.12f - t) : 0.0f);
+                pos = std::clamp (pos, 0.0f, 0.999f) * 4.0f;
+                const int row = static_cast<int> (pos);
+                const int next = std::min (row + 1, 4);
+                const float frac = pos - static_cast<float> (row);
+                for (int i = 0; i < 3; ++i)
+                    c.filters[i] = Svf::coefficientsFor (kVowelTable[row][i] + (kVowelTable[next][i] - kVowelTable[row][i]) * frac,
+                                                         kVowelQ[i], sr);
+                break;
+            }
+            case 4:
+                c.wobble = 0.35f * std::sin (kTwoPi * (s.leadVib * 6.0f + 0.5f) * t) + 0.5f;
+                break;
+            case 5:
+                c.filters[0] = Svf::coefficientsFor (B * 5000.0f * (v.modEnv.ahead (n + 1) + 0.3f) + 500.0f, 1.2f, sr);
+                break;
+            default:
+                break;
         }
-        if (! filter.adoptSetup (*shared, frequency, q, sampleRate))
+        return c;
+    }
+
+    void rampTowards (LeadVoice& v, const LeadSettings& s) noexcept
+    {
+        if (v.controlMode != s.leadMode)
         {
-            filter.setup (frequency, q, sampleRate);
-            *shared = filter;
+            v.control = controlAt (v, s, 0);
+            v.controlMode = s.leadMode;
+        }
+        else
+        {
+            v.control = v.controlTarget;
+        }
+        v.controlTarget = controlAt (v, s, kLeadControlPeriod);
+        constexpr float per = 1.0f / static_cast<float> (kLeadControlPeriod);
+        v.controlStep.ratio = (v.controlTarget.ratio - v.control.ratio) * per;
+        v.controlStep.wobble = (v.controlTarget.wobble - v.control.wobble) * per;
+        for (int i = 0; i < 3; ++i)
+        {
+            const auto& a = v.control.filters[i];
+            const auto& b = v.controlTarget.filters[i];
+            v.controlStep.filters[i] = { (b.a1 - a.a1) * per, (b.a2 - a.a2) * per, (b.a3 - a.a3) * per };
+        }
+        v.controlLeft = kLeadControlPeriod;
+    }
+
+    void stepRamps (LeadControl& c, const LeadControl& step, int filters) noexcept
+    {
+        c.ratio += step.ratio;
+        c.wobble += step.wobble;
+        for (int i = 0; i < filters; ++i)
+        {
+            c.filters[i].a1 += step.filters[i].a1;
+            c.filters[i].a2 += step.filters[i].a2;
+            c.filters[i].a3 += step.filters[i].a3;
         }
     }
 
-    float voxFormant (LeadVoice& v, float dt, float bright, float vowel, FormantCache* cache) noexcept
+    float voxFormant (LeadVoice& v, float dt, float bright) noexcept
     {
-        // The vowel opens from further along during the first 120 ms.
-        const float lfo = std::sin (kTwoPi * 0.8f * v.time);
-        float pos = 0.18f * lfo + vowel + (v.time < 0.12f ? 2.0f * (0.12f - v.time) : 0.0f);
-        pos = std::clamp (pos, 0.0f, 0.999f) * 4.0f;
-        const int row = static_cast<int> (pos);
-        const int next = std::min (row + 1, 4);
-        const float frac = pos - static_cast<float> (row);
-        float f[3];
-        for (int i = 0; i < 3; ++i)
-            f[i] = kVowelTable[row][i] + (kVowelTable[next][i] - kVowelTable[row][i]) * frac;
-
         const float n = v.noise.next() * 2.0f - 1.0f;
         const float saw = oscSaw (v.phase[0], dt);
         const float pulse = oscPulse (v.phase[1], dt, 0.15f);
         const float source = 0.4f * pulse + 0.6f * saw + 0.04f * n;
 
-        setupFormant (v.formant1, cache ? &cache->formants[0] : nullptr, f[0], 9.0f, v.sampleRate);
-        setupFormant (v.formant2, cache ? &cache->formants[1] : nullptr, f[1], 11.0f, v.sampleRate);
-        setupFormant (v.formant3, cache ? &cache->formants[2] : nullptr, f[2], 13.0f, v.sampleRate);
+        v.formant1.use (v.control.filters[0]);
+        v.formant2.use (v.control.filters[1]);
+        v.formant3.use (v.control.filters[2]);
         const float b1 = v.formant1.tick (source).bp;
         const float b2 = v.formant2.tick (source).bp;
         const float b3 = v.formant3.tick (source).bp;
@@ -166,7 +228,7 @@ namespace
     }
 }
 
-float renderLead (LeadVoice& v, const LeadSettings& s, FormantCache* shared) noexcept
+float renderLead (LeadVoice& v, const LeadSettings& s) noexcept
 {
     if (! v.active)
         return 0.0f;
@@ -174,17 +236,18 @@ float renderLead (LeadVoice& v, const LeadSettings& s, FormantCache* shared) noe
     const float sr = v.sampleRate;
     v.time += 1.0f / sr;
     v.freq = glide (v.freq, v.targetFreq, 0.045f, sr, v.glideMemo);
-
-    const float vib = oscSine (v.vibPhase, 5.2f / sr);
-    const float fade = std::min (1.0f, v.time * 4.0f);
-    const float r = v.pitchMemo ((s.pitchBend * 2.0f + vib * s.leadVib * fade * 0.6f) / 12.0f, [] (float x) { return std::exp2 (x); });
+    if (v.controlLeft <= 0 || v.controlMode != s.leadMode)
+        rampTowards (v, s);
+    --v.controlLeft;
+    advancePhase (v.vibPhase, 5.2f / sr);
 
     const float level = nextAdsr (v.adsr);
 
-    const float dt = r * v.freq / sr;
+    const float dt = v.control.ratio * v.freq / sr;
     const float B = s.leadBright;
     const float D = s.leadDetune;
     float out = 0.0f;
+    int rampedFilters = 0;
     switch (s.leadMode)
     {
         case 0: // VELVET EP
@@ -194,7 +257,7 @@ float renderLead (LeadVoice& v, const LeadSettings& s, FormantCache* shared) noe
             const float tine = oscSine (v.phase[2], 14.0f * dt);
             nudgePhase (v.phase[0], dt * mod * (B * 2.5f + 0.8f) * (m + 0.3f), 0.5f);
             const float body = oscSine (v.phase[0], dt);
-            const float tremolo = std::sin (kTwoPi * 4.5f * v.time);
+            const float tremolo = v.control.wobble;
             out = (0.25f * s.leadVib * tremolo + 1.0f) * (0.8f * body + 0.15f * tine * m * B);
             break;
         }
@@ -203,12 +266,14 @@ float renderLead (LeadVoice& v, const LeadSettings& s, FormantCache* shared) noe
             const float sub = oscSaw (v.phase[2], dt / 2.0f);
             const float w = D * 0.01f + 1.0f;
             const float x = 0.4f * (oscSaw (v.phase[1], dt / w) + oscSaw (v.phase[0], dt * w) + 0.5f * sub);
-            v.filter.setup (B * 4000.0f + 300.0f + 600.0f * std::sin (0.7f * v.time), 0.8f, sr);
+            v.filter.use (v.control.filters[0]);
             out = v.filter.tick (x).lp;
+            rampedFilters = 1;
             break;
         }
         case 2: // VOX FORMANT
-            out = voxFormant (v, dt, B, s.leadVowel, shared);
+            out = voxFormant (v, dt, B);
+            rampedFilters = 3;
             break;
         case 3: // MUSIC BOX
         {
@@ -221,7 +286,7 @@ float renderLead (LeadVoice& v, const LeadSettings& s, FormantCache* shared) noe
         }
         case 4: // BRAIN SQUARE
         {
-            const float width = 0.35f * std::sin (kTwoPi * (s.leadVib * 6.0f + 0.5f) * v.time) + 0.5f;
+            const float width = v.control.wobble;
             const float x = 0.6f * oscPulse (v.phase[0], dt, width) + 0.25f * oscPulse (v.phase[1], (D * 0.004f + 1.0f) * 2.0f * dt, 0.5f);
             v.filter.setup (B * 6000.0f + 400.0f, 1.4f, sr);
             const float y = v.filter.tick (x).lp;
@@ -238,9 +303,10 @@ float renderLead (LeadVoice& v, const LeadSettings& s, FormantCache* shared) noe
             const float w = D * 0.012f + 1.0f;
             const float x = 0.3f * (oscSaw (v.phase[1], dt * w) + oscSaw (v.phase[0], dt) + oscSaw (v.phase[2], dt / w)
                                     + 0.4f * oscSaw (v.phase[3], 2.0f * dt));
-            const float m = v.modEnv.next();
-            v.filter.setup (B * 5000.0f * (m + 0.3f) + 500.0f, 1.2f, sr);
+            v.modEnv.next();
+            v.filter.use (v.control.filters[0]);
             out = v.filter.tick (x).lp;
+            rampedFilters = 1;
             break;
         }
         case 6: // GLASS BELL
@@ -254,6 +320,7 @@ float renderLead (LeadVoice& v, const LeadSettings& s, FormantCache* shared) noe
         default:
             break;
     }
+    stepRamps (v.control, v.controlStep, rampedFilters);
 
     if (v.adsr.stage == 0)
         v.active = 0;

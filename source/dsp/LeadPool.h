@@ -20,6 +20,20 @@ struct LeadAdsr
     Memo decayMemo {}, releaseMemo {};
 };
 
+// A voice's slowly moving values: the pitch ratio of bend and vibrato, the
+// mode's own slow wobble (tremolo depth or pulse width) and its filters'
+// coefficients. Worked out exactly every kLeadControlPeriod samples and
+// ramped in between, they stay far below what an ear could tell from
+// working them out every sample.
+struct LeadControl
+{
+    float ratio = 1.0f;
+    float wobble = 0.0f;
+    Svf::Coefficients filters[3] {};
+};
+
+constexpr int32_t kLeadControlPeriod = 16;
+
 struct LeadVoice
 {
     float sampleRate = 48000.0f;
@@ -40,14 +54,10 @@ struct LeadVoice
     Xorshift32 noise { 77 };
     float quantHeld = 0.0f; // BRAIN SQUARE's held quantised sample
     int32_t quantCount = 0;
-    Memo glideMemo {}, pitchMemo {};
-};
-
-// The last VOX FORMANT filter set-ups of any voice. Notes of a chord start on
-// the same sample, so their formants move in step and can share one set-up.
-struct FormantCache
-{
-    Svf formants[3] {};
+    Memo glideMemo {};
+    LeadControl control {}, controlStep {}, controlTarget {};
+    int32_t controlLeft = 0;  // samples until the next control point
+    int32_t controlMode = -1; // the mode the ramps were planned for; -1 plans afresh
 };
 
 struct LeadPool
@@ -56,7 +66,6 @@ struct LeadPool
     LeadVoice voices[kVoices] {};
     float sampleRate = 48000.0f;
     int32_t stealIndex = 0;
-    FormantCache formantCache {};
 };
 
 void triggerLead (LeadPool& pool, float note, float velocity, const LeadSettings& settings) noexcept;
@@ -65,7 +74,7 @@ void releaseLead (LeadPool& pool, float note) noexcept;
 // Transport stop: every sounding voice goes into its release.
 void releaseAllLead (LeadPool& pool) noexcept;
 // One sample of one voice; an inactive voice returns 0 at once.
-float renderLead (LeadVoice& voice, const LeadSettings& settings, FormantCache* shared = nullptr) noexcept;
+float renderLead (LeadVoice& voice, const LeadSettings& settings) noexcept;
 
 // Formant frequencies (Hz) of the five vowels of VOX FORMANT.
 extern const float kVowelTable[5][3];

@@ -26,6 +26,23 @@ inline void advancePhase (float& phase, float increment) noexcept
 }
 
 // Polynomial correction that removes most of the aliasing of a jump at phase 0.
+// An oscillator whose increment holds still for a whole note passes its
+// reciprocal, worked out once, instead of dividing near every jump.
+inline float blepResidual (float t, float dt, float invDt) noexcept
+{
+    if (t < dt)
+    {
+        const float u = t * invDt;
+        return 2.0f * u - u * u - 1.0f;
+    }
+    if (t > 1.0f - dt)
+    {
+        const float u = (t - 1.0f) * invDt;
+        return u * u + 2.0f * u + 1.0f;
+    }
+    return 0.0f;
+}
+
 inline float blepResidual (float t, float dt) noexcept
 {
     if (t < dt)
@@ -66,6 +83,14 @@ inline float oscPulse (float& phase, float increment, float width) noexcept
 {
     const float out = (phase < width ? 1.0f : -1.0f) + blepResidual (phase, increment)
                       - blepResidual (wrapUnit (phase + 1.0f - width), increment);
+    advancePhase (phase, increment);
+    return out;
+}
+
+inline float oscPulse (float& phase, float increment, float invIncrement, float width) noexcept
+{
+    const float out = (phase < width ? 1.0f : -1.0f) + blepResidual (phase, increment, invIncrement)
+                      - blepResidual (wrapUnit (phase + 1.0f - width), increment, invIncrement);
     advancePhase (phase, increment);
     return out;
 }

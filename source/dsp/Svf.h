@@ -21,35 +21,56 @@ struct Svf
     // so a filter whose settings hold still costs no tangent.
     float lastSetup[3] = { std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f };
 
+    // The tick's three coefficients for a cut-off and Q: what a voice that
+    // moves its filter at a control rate interpolates between.
+    struct Coefficients
+    {
+        float a1, a2, a3;
+    };
+
+    static float dampingFor (float q) noexcept { return 1.0f / std::max (q, 0.05f); }
+
+    static float tangentFor (float frequency, float sampleRate) noexcept
+    {
+        const float f = frequency < 10.0f ? 10.0f : std::min (frequency, 0.45f * sampleRate);
+        return fastTan (3.14159265358979323846f * f / sampleRate);
+    }
+
+    static Coefficients fromTangent (float tangent, float damping) noexcept
+    {
+        const float b1 = 1.0f / (1.0f + tangent * (tangent + damping));
+        const float b2 = tangent * b1;
+        return { b1, b2, tangent * b2 };
+    }
+
+    static Coefficients coefficientsFor (float frequency, float q, float sampleRate) noexcept
+    {
+        return fromTangent (tangentFor (frequency, sampleRate), dampingFor (q));
+    }
+
     float setup (float frequency, float q, float sampleRate) noexcept
     {
         const float in[3] = { frequency, q, sampleRate };
         if (std::memcmp (in, lastSetup, sizeof in) == 0)
             return g;
         std::memcpy (lastSetup, in, sizeof in);
-        k = 1.0f / std::max (q, 0.05f);
-        const float f = frequency < 10.0f ? 10.0f : std::min (frequency, 0.45f * sampleRate);
-        g = fastTan (3.14159265358979323846f * f / sampleRate);
-        a1 = 1.0f / (1.0f + g * (g + k));
-        a2 = g * a1;
-        a3 = g * a2;
+        k = dampingFor (q);
+        g = tangentFor (frequency, sampleRate);
+        const auto c = fromTangent (g, k);
+        a1 = c.a1;
+        a2 = c.a2;
+        a3 = c.a3;
         return g;
     }
 
-    // Takes another filter's coefficients when it was set up with exactly
-    // these inputs; the states stay this filter's own.
-    bool adoptSetup (const Svf& other, float frequency, float q, float sampleRate) noexcept
+    // Coefficients handed in from outside (a control-rate ramp); k keeps the
+    // last setup's, and the next setup recomputes whatever it is asked.
+    void use (const Coefficients& c) noexcept
     {
-        const float in[3] = { frequency, q, sampleRate };
-        if (std::memcmp (in, other.lastSetup, sizeof in) != 0)
-            return false;
-        g = other.g;
-        k = other.k;
-        a1 = other.a1;
-        a2 = other.a2;
-        a3 = other.a3;
-        std::memcpy (lastSetup, in, sizeof in);
-        return true;
+        a1 = c.a1;
+        a2 = c.a2;
+        a3 = c.a3;
+        lastSetup[0] = std::numeric_limits<float>::quiet_NaN();
     }
 
     struct Outputs

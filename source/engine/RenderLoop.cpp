@@ -47,7 +47,7 @@ void Engine::render (float* left, float* right, int numSamples, bool hostPlaying
         const float B = renderBass (bass, s.bass) * s.bass.bassTrim * s.bassVol;
         float leadSum = 0.0f;
         for (auto& voice : lead.voices)
-            leadSum += renderLead (voice, s.lead, &lead.formantCache);
+            leadSum += renderLead (voice, s.lead);
         const float L = leadSum * 0.32f * s.lead.leadTrim * s.leadVol;
 
         const float echoSend = D * s.drumEcho + A * s.acidEcho + B * s.bassEcho + L * s.leadEcho;

@@ -19,7 +19,7 @@ namespace
         return collect (n, [&] {
             float sum = 0.0f;
             for (auto& v : pool.voices)
-                sum += renderLead (v, s, &pool.formantCache);
+                sum += renderLead (v, s);
             return sum;
         });
     }
@@ -172,32 +172,5 @@ TEST (LeadVoice, EveryModeSoundsAndEnds)
             releaseLead (pool, n);
         render (pool, s, 44100 * 4);
         EXPECT_EQ (0, activeVoices (pool)) << mode;
-    }
-}
-
-TEST (LeadVoice, SharedFormantSetUpsChangeNothing)
-{
-    // The chord cache only skips work: a pool with it and one without render
-    // the same samples.
-    LeadSettings s;
-    s.leadMode = 2;
-    LeadPool shared, alone;
-    for (LeadPool* p : { &shared, &alone })
-    {
-        triggerLead (*p, 57.0f, 1.0f, s);
-        triggerLead (*p, 60.0f, 1.0f, s);
-    }
-    for (int i = 0; i < 2400; ++i)
-    {
-        if (i == 700)
-            for (LeadPool* p : { &shared, &alone })
-                triggerLead (*p, 64.0f, 1.0f, s);
-        float a = 0.0f, b = 0.0f;
-        for (int k = 0; k < LeadPool::kVoices; ++k)
-        {
-            a += renderLead (shared.voices[k], s, &shared.formantCache);
-            b += renderLead (alone.voices[k], s, nullptr);
-        }
-        ASSERT_EQ (a, b) << i;
     }
 }

@@ -265,6 +265,8 @@ namespace
 TEST (SoundReference, EveryVoiceAndEffectSoundsAsTheFormulasDo)
 {
     const bool update = std::getenv ("KORVELLE_UPDATE_REFERENCES") != nullptr;
+    // How far each scene stays from the bound: worth a look before and after a speed change.
+    const bool showMargins = std::getenv ("KORVELLE_SHOW_MARGINS") != nullptr;
     for (const auto& scene : scenes())
     {
         const Render fast = renderScene (scene);
@@ -287,6 +289,8 @@ TEST (SoundReference, EveryVoiceAndEffectSoundsAsTheFormulasDo)
             }
         ASSERT_GT (signal, 1e-6) << scene.name << " is silent: the scene tests nothing";
         const double db = 10.0 * std::log10 (std::max (difference, 1e-30) / signal);
+        if (showMargins)
+            std::fprintf (stderr, "%-12s %7.1f dB\n", scene.name.c_str(), db);
         EXPECT_LT (db, -60.0) << scene.name;
         EXPECT_EQ (onset (reference.left), onset (fast.left)) << scene.name;
         EXPECT_EQ (onset (reference.right), onset (fast.right)) << scene.name;
