@@ -11,7 +11,7 @@ packages=(
   libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev
   libxinerama-dev libxrandr-dev libxcursor-dev libgl-dev
   xvfb xauth fonts-dejavu-core x11-apps x11-utils xdotool netpbm
-  python3-mido
+  python3-mido lilv-utils desktop-file-utils
 )
 
 missing=()

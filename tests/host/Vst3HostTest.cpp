@@ -1,5 +1,7 @@
 // Loads the built VST3 bundle through the framework's own plug-in hosting, the
 // way a DAW does, and checks what a host sees.
+#include "host/HostTesting.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -8,6 +10,8 @@
 
 #include <cmath>
 #include <memory>
+
+using namespace korvelle::testing;
 
 namespace
 {
@@ -39,17 +43,6 @@ namespace
             EXPECT_NE (nullptr, instance) << error;
             return instance;
         }
-    };
-
-    const char* const kParamNames[64] = {
-        "DJ Filter", "Drive", "Echo", "Reverb", "Acid Cutoff", "Acid Reso", "Acid Env", "Acid Decay",
-        "Accent", "Slide Time", "Saw/Square", "Acid Drive", "Acid Tune", "Acid Level", "Acid Echo", "Acid Reverb",
-        "Drum Kit", "Drum Pitch", "Drum Decay", "Drum Crush", "Kick Tune", "Kick Decay", "Snare Tone", "Hat Decay",
-        "Bass Sound", "Bass Tone", "Bass Wah", "Bass Glide", "Bass Drive", "Bass Detune", "Bass Tune", "Bass Level",
-        "Lead Sound", "Brightness", "Vowel", "Vibrato", "Attack", "Release", "Detune", "Lead Level",
-        "Echo Heads", "Echo Time", "Echo Repeats", "Tape Wow", "Reverb Size", "Reverb Damp", "Bit Crush", "Rate Crush",
-        "Style A", "Style B", "Fusion", "Chaos", "Feel", "Key", "Swing", "Density",
-        "Drums Level", "Drums Echo", "Lead Echo", "Lead Reverb", "Stutter Rate", "Keys Play", "Scale Lock", "Master",
     };
 }
 
@@ -189,16 +182,6 @@ namespace
         return own != nullptr ? own->getStringAttribute ("pattern") : juce::String();
     }
 
-    void runBlocks (juce::AudioPluginInstance& plugin, int blocks)
-    {
-        juce::AudioBuffer<float> buffer (2, 512);
-        for (int b = 0; b < blocks; ++b)
-        {
-            juce::MidiBuffer midi;
-            plugin.processBlock (buffer, midi);
-        }
-    }
-
     // Runs the message loop until the condition holds (a loaded machine may
     // start the plug-in's timers late), for at most the given time.
     template <typename Condition>
@@ -212,13 +195,6 @@ namespace
             juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
         }
         return true;
-    }
-
-    void waitMessages (int ms)
-    {
-        const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-        while (juce::Time::getMillisecondCounter() < until)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     }
 }
 

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace korvelle::testing
+{
+
+// The instrument's 64 parameters as every plug-in format must list them.
+inline const char* const kParamNames[64] = {
+    "DJ Filter", "Drive", "Echo", "Reverb", "Acid Cutoff", "Acid Reso", "Acid Env", "Acid Decay",
+    "Accent", "Slide Time", "Saw/Square", "Acid Drive", "Acid Tune", "Acid Level", "Acid Echo", "Acid Reverb",
+    "Drum Kit", "Drum Pitch", "Drum Decay", "Drum Crush", "Kick Tune", "Kick Decay", "Snare Tone", "Hat Decay",
+    "Bass Sound", "Bass Tone", "Bass Wah", "Bass Glide", "Bass Drive", "Bass Detune", "Bass Tune", "Bass Level",
+    "Lead Sound", "Brightness", "Vowel", "Vibrato", "Attack", "Release", "Detune", "Lead Level",
+    "Echo Heads", "Echo Time", "Echo Repeats", "Tape Wow", "Reverb Size", "Reverb Damp", "Bit Crush", "Rate Crush",
+    "Style A", "Style B", "Fusion", "Chaos", "Feel", "Key", "Swing", "Density",
+    "Drums Level", "Drums Echo", "Lead Echo", "Lead Reverb", "Stutter Rate", "Keys Play", "Scale Lock", "Master",
+};
+
+inline void runBlocks (juce::AudioPluginInstance& plugin, int blocks)
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int b = 0; b < blocks; ++b)
+    {
+        juce::MidiBuffer midi;
+        plugin.processBlock (buffer, midi);
+    }
+}
+
+// Lets the plug-in's timers run, as a host's message loop would.
+inline void waitMessages (int ms)
+{
+    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+    while (juce::Time::getMillisecondCounter() < until)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+}
+
+} // namespace korvelle::testing

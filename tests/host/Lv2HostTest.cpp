@@ -1,0 +1,143 @@
+// Loads the built LV2 bundle through the framework's own LV2 hosting, as a
+// Linux DAW does, and checks what such a host sees.
+#include "host/HostTesting.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
+#include <memory>
+
+using namespace korvelle::testing;
+
+namespace
+{
+    struct Lv2Host : ::testing::Test
+    {
+        juce::AudioPluginFormatManager formats;
+        juce::OwnedArray<juce::PluginDescription> found;
+        juce::LV2PluginFormat* lv2 = nullptr;
+
+        void SetUp() override
+        {
+            lv2 = new juce::LV2PluginFormat();
+            formats.addFormat (lv2);
+            const juce::File bundle (KORVELLE_LV2_BUNDLE);
+            const auto uris = lv2->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
+            ASSERT_TRUE (uris.contains (KORVELLE_LV2_URI)) << uris.joinIntoString (", ");
+            lv2->findAllTypesForFile (found, KORVELLE_LV2_URI);
+            ASSERT_EQ (1, found.size());
+        }
+
+        std::unique_ptr<juce::AudioPluginInstance> load (double rate = 48000.0, int block = 512)
+        {
+            juce::String error;
+            auto instance = formats.createPluginInstance (*found[0], rate, block, error);
+            EXPECT_NE (nullptr, instance) << error;
+            return instance;
+        }
+    };
+
+    juce::AudioProcessorParameter* byName (juce::AudioPluginInstance& plugin, const char* name)
+    {
+        for (auto* p : plugin.getParameters())
+            if (p->getName (100) == name)
+                return p;
+        return nullptr;
+    }
+
+    float loudest (const juce::AudioBuffer<float>& buffer)
+    {
+        float peak = 0.0f;
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                const float x = buffer.getSample (c, i);
+                if (! std::isfinite (x))
+                    return INFINITY;
+                peak = std::max (peak, std::abs (x));
+            }
+        return peak;
+    }
+}
+
+TEST_F (Lv2Host, IdentityAndParametersAsListed)
+{
+    const auto& d = *found[0];
+    EXPECT_EQ (juce::String ("Korvelle"), d.name);
+    EXPECT_EQ (juce::String ("Tessmoor"), d.manufacturerName);
+    EXPECT_TRUE (d.isInstrument);
+    EXPECT_EQ (2, d.numOutputChannels);
+
+    auto plugin = load();
+    ASSERT_NE (nullptr, plugin);
+    EXPECT_TRUE (plugin->acceptsMidi());
+    // LV2 parameters are a set, not a list: hosts order them as they like.
+    for (const char* name : kParamNames)
+        EXPECT_NE (nullptr, byName (*plugin, name)) << name;
+
+    // A choice is a menu of its own texts, not a bare 0..1 slider.
+    auto* leadSound = byName (*plugin, "Lead Sound");
+    ASSERT_NE (nullptr, leadSound);
+    EXPECT_TRUE (leadSound->isDiscrete());
+    const auto modes = leadSound->getAllValueStrings();
+    EXPECT_EQ (7, modes.size()) << modes.joinIntoString (", ");
+    EXPECT_TRUE (modes.contains ("VOX FORMANT")) << modes.joinIntoString (", ");
+    ASSERT_NE (nullptr, byName (*plugin, "Master"));
+    EXPECT_NEAR (0.8f, byName (*plugin, "Master")->getDefaultValue(), 1e-4f);
+    ASSERT_NE (nullptr, byName (*plugin, "Key"));
+    EXPECT_EQ (12, byName (*plugin, "Key")->getAllValueStrings().size());
+
+    EXPECT_EQ (43, plugin->getNumPrograms());
+}
+
+TEST_F (Lv2Host, PlaysKeys)
+{
+    auto plugin = load();
+    ASSERT_NE (nullptr, plugin);
+    plugin->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    float peak = 0.0f;
+    for (int b = 0; b < 60; ++b)
+    {
+        juce::MidiBuffer midi;
+        if (b % 10 == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60 + b / 10, (juce::uint8) 110), 0);
+        if (b % 10 == 8)
+            midi.addEvent (juce::MidiMessage::noteOff (1, 60 + b / 10), 0);
+        buffer.clear();
+        plugin->processBlock (buffer, midi);
+        peak = std::max (peak, loudest (buffer));
+    }
+    EXPECT_TRUE (std::isfinite (peak));
+    EXPECT_GT (peak, 0.01f) << "the keys play the lead";
+    plugin->releaseResources();
+}
+
+TEST_F (Lv2Host, StateRoundTripsThroughASecondInstance)
+{
+    auto first = load();
+    ASSERT_NE (nullptr, first);
+    first->prepareToPlay (48000.0, 512);
+    first->setCurrentProgram (9);
+    runBlocks (*first, 2);
+    waitMessages (200);
+    byName (*first, "DJ Filter")->setValueNotifyingHost (0.25f);
+    byName (*first, "Drum Kit")->setValueNotifyingHost (1.0f); // the last kit
+    runBlocks (*first, 1);
+    juce::MemoryBlock state;
+    first->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 8u);
+
+    auto second = load (44100.0, 256);
+    ASSERT_NE (nullptr, second);
+    second->prepareToPlay (44100.0, 256);
+    second->setStateInformation (state.getData(), (int) state.getSize());
+    runBlocks (*second, 1);
+    waitMessages (100);
+    for (const char* name : kParamNames)
+        EXPECT_NEAR (byName (*first, name)->getValue(), byName (*second, name)->getValue(), 1e-6f) << name;
+    juce::MemoryBlock again;
+    second->getStateInformation (again);
+    EXPECT_EQ (state, again) << "pattern, scenes and preset came back whole";
+}
