@@ -83,6 +83,9 @@ public:
     bool writeWavLoop (const juce::File& file);
     // The loop the WAV holds: 48 kHz stereo, one pass of the pattern.
     juce::AudioBuffer<float> renderLoopBuffer();
+    // Copies of what plays now, taken between audio blocks: what every export
+    // works from, so a file's name and content come from the same pattern.
+    void copyLiveState (Pattern& pattern, EngineSettings& settings);
 
     // The message-thread work of the 33 ms timer, in order: a program change
     // that came from another thread, then the engine's sound requests with any
@@ -103,7 +106,6 @@ private:
     // whose Summon carried this ticket.
     void applyAwaitedPresetValues (int32_t ticket);
     // The pattern and settings as one consistent copy, taken under the callback lock.
-    void copyLiveState (Pattern& pattern, EngineSettings& settings);
 
     juce::AudioProcessorValueTreeState parameters;
     FiniteParameters finiteParameters { *this };

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace korvelle
 {
@@ -163,6 +166,125 @@ std::string paramValueToText (const char* id, float min, float max, float value)
     const double span = static_cast<double> (max) - static_cast<double> (min);
     const double fraction = span > 0.0 ? (static_cast<double> (value) - min) / span : 0.0;
     return std::to_string (roundedPercent (fraction)) + "%";
+}
+
+namespace
+{
+    std::string trimmed (const std::string& text)
+    {
+        const auto first = text.find_first_not_of (" \t");
+        if (first == std::string::npos)
+            return {};
+        const auto last = text.find_last_not_of (" \t");
+        return text.substr (first, last - first + 1);
+    }
+
+    std::string upper (std::string text)
+    {
+        for (auto& c : text)
+            c = (char) std::toupper ((unsigned char) c);
+        return text;
+    }
+
+    // The whole text must be the number: "3x" is no number.
+    bool wholeNumber (const std::string& text, float& out)
+    {
+        const auto t = trimmed (text);
+        if (t.empty())
+            return false;
+        char* end = nullptr;
+        const float v = std::strtof (t.c_str(), &end);
+        if (*end != '\0' || ! std::isfinite (v))
+            return false;
+        out = v;
+        return true;
+    }
+
+    // A number followed by a unit, with or without a space between.
+    bool numberWithUnit (const std::string& text, const char* unit, float& out)
+    {
+        const std::string u (unit);
+        if (text.size() <= u.size() || upper (text.substr (text.size() - u.size())) != upper (u))
+            return false;
+        return wholeNumber (text.substr (0, text.size() - u.size()), out);
+    }
+
+    bool startsWith (const std::string& text, const char* prefix, std::string& rest)
+    {
+        const std::string p (prefix);
+        if (upper (text.substr (0, p.size())) != p)
+            return false;
+        rest = text.substr (p.size());
+        return true;
+    }
+}
+
+bool paramValueFromText (const ParamDef& def, const std::string& text, float& value)
+{
+    const auto t = trimmed (text);
+    switch (def.kind)
+    {
+        case ParamKind::Choice:
+            for (int i = 0; i < def.choiceCount; ++i)
+                if (upper (t) == upper (def.choices[i]))
+                {
+                    value = (float) i;
+                    return true;
+                }
+            return wholeNumber (t, value) && value == std::floor (value);
+        case ParamKind::Toggle:
+        {
+            const auto u = upper (t);
+            if (u == "ON" || u == "TRUE" || u == "YES")
+                value = 1.0f;
+            else if (u == "OFF" || u == "FALSE" || u == "NO")
+                value = 0.0f;
+            else
+                return wholeNumber (t, value);
+            return true;
+        }
+        case ParamKind::Float:
+            break;
+    }
+
+    if (wholeNumber (t, value))
+        return true;
+    const std::string id (def.id);
+    float number = 0.0f;
+    std::string rest;
+    if (id == "filter")
+    {
+        if (upper (t) == "OPEN")
+        {
+            value = 0.0f;
+            return true;
+        }
+        for (const auto& [prefix, sign] : { std::pair { "LOW-PASS", -1.0f }, std::pair { "HIGH-PASS", 1.0f } })
+            if (startsWith (t, prefix, rest) && numberWithUnit (trimmed (rest), "%", number))
+            {
+                value = sign * number / 100.0f;
+                return true;
+            }
+        return false;
+    }
+    if (id == "acidTune" || id == "bassTune" || id == "drumPitch")
+    {
+        if (! numberWithUnit (t, "st", number))
+            return false;
+        value = id == "drumPitch" ? number : number / 12.0f;
+        return true;
+    }
+    if (id == "echoTime")
+    {
+        if (! numberWithUnit (t, "/16", number))
+            return false;
+        value = number / 4.0f;
+        return true;
+    }
+    if (! numberWithUnit (t, "%", number))
+        return false;
+    value = def.min + number / 100.0f * (def.max - def.min);
+    return true;
 }
 
 } // namespace korvelle

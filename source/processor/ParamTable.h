@@ -56,4 +56,11 @@ void storeAllParams (EngineSettings& settings, const RawValue* const* rawValues)
 // The text a host shows for a Float parameter's value.
 std::string paramValueToText (const char* id, float min, float max, float value);
 
+// The value for a text a user types: what paramValueToText shows ("35%",
+// "+3.0 st", "1.5/16", "LOW-PASS 40%", "OPEN"), a choice's name or index,
+// "on"/"off" for a toggle, or a plain number in the parameter's own range.
+// False when the text is none of these; the value is not checked against
+// the range.
+bool paramValueFromText (const ParamDef& def, const std::string& text, float& value);
+
 } // namespace korvelle

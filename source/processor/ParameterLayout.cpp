@@ -18,8 +18,18 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
             {
                 const char* rowId = def.id;
                 const float lo = def.min, hi = def.max;
-                auto attributes = juce::AudioParameterFloatAttributes().withStringFromValueFunction (
-                    [rowId, lo, hi] (float value, int) { return juce::String (paramValueToText (rowId, lo, hi, value)); });
+                // A typed text reads as the shown ones do ("35%", "+3.0 st"); anything
+                // else keeps the framework's reading of the leading number.
+                auto attributes = juce::AudioParameterFloatAttributes()
+                                      .withStringFromValueFunction ([rowId, lo, hi] (float value, int) {
+                                          return juce::String (paramValueToText (rowId, lo, hi, value));
+                                      })
+                                      .withValueFromStringFunction ([&def] (const juce::String& text) {
+                                          float value = 0.0f;
+                                          if (! paramValueFromText (def, text.toStdString(), value))
+                                              value = text.getFloatValue();
+                                          return juce::jlimit (def.min, def.max, value);
+                                      });
                 layout.add (std::make_unique<juce::AudioParameterFloat> (
                     id, def.name, juce::NormalisableRange<float> (def.min, def.max, 0.0f, 1.0f, false),
                     def.defaultValue, attributes));

@@ -5,6 +5,7 @@
 #include "processor/KorvelleProcessor.h"
 #include "processor/MidiExport.h"
 #include "processor/MidiImport.h"
+#include "processor/PatternFiles.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -27,30 +28,35 @@ namespace
         return stream;
     }
 
-    // The helpers below work on one copy, so a file's name and content always
-    // come from the same pattern.
     juce::String fileBaseFor (const Pattern& pattern, const EngineSettings& settings)
     {
-        const float tempo = std::isfinite (pattern.tempo) ? pattern.tempo : 0.0f;
-        return "KORVELLE_" + juce::String (styleAt (settings.styleA).shortName) + "_"
-               + juce::String ((juce::int64) tempo) + "bpm_" + juce::Time::getCurrentTime().formatted ("%H%M%S");
+        return patternFileStem (pattern, settings) + "_" + juce::Time::getCurrentTime().formatted ("%H%M%S");
     }
+}
 
-    bool writeMidi (const Pattern& pattern, const juce::File& file)
-    {
-        const auto midi = patternToMidiFile (pattern);
-        auto stream = replaceFile (file, 16 * 1024);
-        if (stream == nullptr)
-            return false;
-        bool written = midi.writeTo (*stream, 1);
-        stream->flush();
-        written = written && stream->getStatus().wasOk();
-        stream.reset();
-        if (! written)
-            file.deleteFile(); // no half file left to be taken for a result
-        return written;
-    }
+juce::String patternFileStem (const Pattern& pattern, const EngineSettings& settings)
+{
+    const float tempo = std::isfinite (pattern.tempo) ? pattern.tempo : 0.0f;
+    return "KORVELLE_" + juce::String (styleAt (settings.styleA).shortName) + "_" + juce::String ((juce::int64) tempo) + "bpm";
+}
 
+bool writePatternMidi (const Pattern& pattern, const juce::File& file)
+{
+    const auto midi = patternToMidiFile (pattern);
+    auto stream = replaceFile (file, 16 * 1024);
+    if (stream == nullptr)
+        return false;
+    bool written = midi.writeTo (*stream, 1);
+    stream->flush();
+    written = written && stream->getStatus().wasOk();
+    stream.reset();
+    if (! written)
+        file.deleteFile(); // no half file left to be taken for a result
+    return written;
+}
+
+namespace
+{
     juce::AudioBuffer<float> loopBufferFor (const Pattern& pattern, const EngineSettings& settings, double hostTempo)
     {
         std::vector<float> left, right;
@@ -80,6 +86,11 @@ namespace
     }
 }
 
+bool writePatternWavLoop (const Pattern& pattern, const EngineSettings& settings, double hostTempo, const juce::File& file)
+{
+    return writeWav (loopBufferFor (pattern, settings, hostTempo), file);
+}
+
 void KorvelleProcessor::copyLiveState (Pattern& pattern, EngineSettings& settings)
 {
     const juce::ScopedLock lock (getCallbackLock());
@@ -107,7 +118,7 @@ bool KorvelleProcessor::writeMidiFile (const juce::File& file)
     Pattern pattern;
     EngineSettings settings;
     copyLiveState (pattern, settings);
-    return writeMidi (pattern, file);
+    return writePatternMidi (pattern, file);
 }
 
 juce::AudioBuffer<float> KorvelleProcessor::renderLoopBuffer()
@@ -129,7 +140,7 @@ juce::File KorvelleProcessor::exportMidiFile()
     EngineSettings settings;
     copyLiveState (pattern, settings);
     const auto file = exportFolder().getChildFile (fileBaseFor (pattern, settings) + ".mid");
-    return writeMidi (pattern, file) ? file : juce::File();
+    return writePatternMidi (pattern, file) ? file : juce::File();
 }
 
 juce::File KorvelleProcessor::renderWavLoop()

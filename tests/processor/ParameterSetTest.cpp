@@ -1,4 +1,5 @@
 #include "processor/KorvelleProcessor.h"
+#include "processor/ParamTable.h"
 
 #include "generate/StyleDef.h"
 
@@ -182,6 +183,50 @@ TEST (ParameterSet, ValueTextsAsTheHostShowsThem)
         auto* p = processor.getParameterTree().getParameter (c.id);
         ASSERT_NE (nullptr, p) << c.id;
         EXPECT_EQ (juce::String (c.text), p->getText (p->convertTo0to1 (c.value), 100)) << c.id << " " << c.value;
+        // What a host shows, typed back in, is read as the value it shows.
+        const float typed = p->convertFrom0to1 (p->getValueForText (c.text));
+        EXPECT_EQ (juce::String (c.text), p->getText (p->convertTo0to1 (typed), 100)) << c.id << " " << c.text;
+    }
+}
+
+TEST (ParameterSet, TypedTextsReadAsTheInstrumentMeansThem)
+{
+    struct Case { const char* id; const char* text; bool reads; float value; };
+    const Case cases[] = {
+        { "acidCut", "35%", true, 0.35f },
+        { "acidCut", " 35 % ", true, 0.35f },
+        { "acidCut", "0.35", true, 0.35f },
+        { "filter", "low-pass 40%", true, -0.4f },
+        { "filter", "HIGH-PASS 100%", true, 1.0f },
+        { "filter", "OPEN", true, 0.0f },
+        { "filter", "-0.25", true, -0.25f },
+        { "bassTune", "+3.0 st", true, 0.25f },
+        { "acidTune", "-12st", true, -1.0f },
+        { "drumPitch", "+3.0 st", true, 3.0f },
+        { "echoTime", "1.5/16", true, 0.375f },
+        { "echoFb", "100%", true, 0.95f },
+        { "leadMode", "vox formant", true, 2.0f },
+        { "leadMode", "2", true, 2.0f },
+        { "key", "F#", true, 6.0f },
+        { "scaleLock", "off", true, 0.0f },
+        { "scaleLock", "ON", true, 1.0f },
+        { "acidCut", "35%%", false, 0.0f },
+        { "acidCut", "", false, 0.0f },
+        { "filter", "LOW-PASS", false, 0.0f },
+        { "bassTune", "3 semitones", false, 0.0f },
+        { "leadMode", "KAZOO", false, 0.0f },
+        { "leadMode", "1.5", false, 0.0f },
+        { "scaleLock", "maybe", false, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        float value = -99.0f;
+        const bool reads = paramValueFromText (kParamDefs[paramIndex (c.id)], c.text, value);
+        EXPECT_EQ (c.reads, reads) << c.id << " \"" << c.text << "\"";
+        if (c.reads)
+        {
+            EXPECT_NEAR (c.value, value, 1e-6f) << c.id << " \"" << c.text << "\"";
+        }
     }
 }
 

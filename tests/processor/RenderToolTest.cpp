@@ -14,18 +14,51 @@ namespace
         juce::String output;
     };
 
-    ToolRun runTool (const juce::StringArray& args)
+    // Runs the renderer with both output streams, or standard output alone,
+    // optionally from a working folder of its own.
+    ToolRun runTool (const juce::StringArray& args, bool standardOutputOnly = false, const juce::File& workingFolder = {})
     {
         juce::StringArray command { KORVELLE_RENDER_TOOL };
         command.addArray (args);
+        if (workingFolder != juce::File())
+        {
+            juce::String line = "cd \"$0\" && exec";
+            for (int i = 0; i < command.size(); ++i)
+                line << " \"$" << (i + 1) << "\"";
+            command.insert (0, workingFolder.getFullPathName());
+            command.insert (0, line);
+            command.insert (0, "-c");
+            command.insert (0, "/bin/sh");
+        }
         juce::ChildProcess child;
         ToolRun run;
-        if (! child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        if (! child.start (command, juce::ChildProcess::wantStdOut | (standardOutputOnly ? 0 : juce::ChildProcess::wantStdErr)))
             return run;
         run.output = child.readAllProcessOutput();
-        child.waitForProcessToFinish (60000);
+        child.waitForProcessToFinish (120000);
         run.exitCode = (int) child.getExitCode();
         return run;
+    }
+
+    struct TemporaryFolder
+    {
+        juce::File folder = juce::File::createTempFile ("korvelle-render");
+        TemporaryFolder() { folder.createDirectory(); }
+        ~TemporaryFolder() { folder.deleteRecursively(); }
+        juce::String path() const { return folder.getFullPathName(); }
+        juce::Array<juce::File> files (const char* pattern) const
+        {
+            auto found = folder.findChildFiles (juce::File::findFiles, false, pattern);
+            found.sort();
+            return found;
+        }
+    };
+
+    juce::MemoryBlock bytesOf (const juce::File& file)
+    {
+        juce::MemoryBlock data;
+        file.loadFileAsData (data);
+        return data;
     }
 
     juce::AudioBuffer<float> readWav (const juce::File& file, double& rate, unsigned& bits)
@@ -62,18 +95,18 @@ namespace
 
 TEST (RenderTool, RendersAPresetAsADawWould)
 {
-    juce::TemporaryFile folderName;
-    const auto folder = folderName.getFile();
-    const auto run = runTool ({ "--preset", "Reese Pressure", "--out", folder.getFullPathName() });
+    TemporaryFolder temporary;
+    const auto folder = temporary.folder;
+    const auto run = runTool ({ "--preset", "Reese Pressure", "--out", folder.getFullPathName() }, true);
     ASSERT_EQ (0, run.exitCode) << run.output;
-    EXPECT_TRUE (run.output.contains ("wrote")) << run.output;
 
     const auto wavs = folder.findChildFiles (juce::File::findFiles, false, "*.wav");
     const auto mids = folder.findChildFiles (juce::File::findFiles, false, "*.mid");
     ASSERT_EQ (1, wavs.size());
     ASSERT_EQ (1, mids.size());
-    EXPECT_TRUE (wavs[0].getFileName().matchesWildcard ("KORVELLE_DNB_*bpm_??????.wav", false)) << wavs[0].getFileName();
-    EXPECT_TRUE (run.output.contains (wavs[0].getFullPathName())) << "says where the files went";
+    EXPECT_TRUE (wavs[0].getFileName().matchesWildcard ("KORVELLE_DNB_*bpm_preset28_A.wav", false)) << wavs[0].getFileName();
+    EXPECT_EQ (wavs[0].getFullPathName() + "\n" + mids[0].getFullPathName() + "\n", run.output)
+        << "standard output holds the paths written, one per line, and nothing else";
 
     juce::FileInputStream in (mids[0]);
     juce::MidiFile midiFile;
@@ -93,48 +126,151 @@ TEST (RenderTool, RendersAPresetAsADawWould)
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < tool.getNumSamples(); ++i)
             ASSERT_EQ (daw.getSample (ch, i), tool.getSample (ch, i)) << "channel " << ch << " sample " << i;
-    folder.deleteRecursively();
 }
 
-TEST (RenderTool, VariationsKeepEveryFile)
+TEST (RenderTool, VariationsAreDifferentPatternsInFilesOfTheirOwn)
 {
-    juce::TemporaryFile folderName;
-    const auto folder = folderName.getFile();
+    TemporaryFolder temporary;
     const auto run = runTool ({ "--style-a", "ACID", "--style-b", "BIG BEAT", "--fusion", "0.6", "--chaos", "0.2",
-                                "--key", "E", "--seed", "11", "--variations", "3", "--set", "acidCut=0.4", "--set",
-                                "leadMode=VOX FORMANT", "--out", folder.getFullPathName() });
+                                "--key", "E", "--seed", "4294967294", "--variations", "3", "--jobs", "2", "--set",
+                                "acidCut=0.4", "--set", "leadMode=VOX FORMANT", "--out", temporary.path() });
     ASSERT_EQ (0, run.exitCode) << run.output;
-    EXPECT_EQ (3, folder.findChildFiles (juce::File::findFiles, false, "*.wav").size());
-    EXPECT_EQ (3, folder.findChildFiles (juce::File::findFiles, false, "*.mid").size());
-    folder.deleteRecursively();
+    const auto mids = temporary.files ("*.mid");
+    ASSERT_EQ (3, mids.size());
+    EXPECT_EQ (3, temporary.files ("*.wav").size());
+    // The seeds run over the top of the 32-bit range and past 0.
+    juce::StringArray names;
+    for (const auto& f : mids)
+        names.add (f.getFileName());
+    for (const char* part : { "_seed4294967294_E_v1.mid", "_seed4294967295_E_v2.mid", "_seed1_E_v3.mid" })
+        EXPECT_TRUE (names.joinIntoString ("|").contains (part)) << part << " in " << names.joinIntoString (", ");
+    for (int a = 0; a < 3; ++a)
+        for (int b = a + 1; b < 3; ++b)
+            EXPECT_NE (bytesOf (mids[a]), bytesOf (mids[b])) << "variations " << a + 1 << " and " << b + 1;
+}
+
+TEST (RenderTool, NeverOverwritesWithoutBeingTold)
+{
+    TemporaryFolder temporary;
+    const juce::StringArray args { "--preset", "3", "--key", "D", "--quiet", "--out", temporary.path() };
+    ASSERT_EQ (0, runTool (args).exitCode);
+    const auto first = temporary.files ("*.wav");
+    ASSERT_EQ (1, first.size());
+    const auto kept = bytesOf (first[0]);
+    const auto firstTime = first[0].getLastModificationTime();
+
+    const auto again = runTool (args, true);
+    ASSERT_EQ (0, again.exitCode);
+    const auto base = first[0].getFileNameWithoutExtension();
+    EXPECT_TRUE (again.output.contains (base + "-2.wav")) << again.output;
+    EXPECT_EQ (2, temporary.files ("*.wav").size());
+    EXPECT_EQ (kept, bytesOf (first[0]));
+    EXPECT_EQ (firstTime, first[0].getLastModificationTime()) << "the first file untouched";
+
+    juce::StringArray replacing (args);
+    replacing.add ("--overwrite");
+    const auto replaced = runTool (replacing, true);
+    ASSERT_EQ (0, replaced.exitCode);
+    EXPECT_TRUE (replaced.output.contains (base + ".wav")) << replaced.output;
+    EXPECT_EQ (2, temporary.files ("*.wav").size()) << "--overwrite replaces, nothing more";
+    EXPECT_EQ (2, temporary.files ("*.mid").size());
+}
+
+TEST (RenderTool, GenerationInputsGivenAsSettingsShapeThePattern)
+{
+    // --set key=F is --key F, and --set styleA names and makes the pattern.
+    TemporaryFolder a, b, c, d;
+    ASSERT_EQ (0, runTool ({ "--preset", "5", "--key", "F", "-q", "--out", a.path() }).exitCode);
+    ASSERT_EQ (0, runTool ({ "--preset", "5", "--set", "key=F", "-q", "--out", b.path() }).exitCode);
+    ASSERT_EQ (1, a.files ("*.mid").size());
+    ASSERT_EQ (1, b.files ("*.mid").size());
+    EXPECT_EQ (bytesOf (a.files ("*.mid")[0]), bytesOf (b.files ("*.mid")[0]));
+    EXPECT_EQ (a.files ("*.mid")[0].getFileName(), b.files ("*.mid")[0].getFileName());
+
+    ASSERT_EQ (0, runTool ({ "--seed", "7", "-q", "--out", c.path() }).exitCode);
+    ASSERT_EQ (0, runTool ({ "--seed", "7", "--set", "styleA=JUNGLE", "-q", "--out", d.path() }).exitCode);
+    EXPECT_NE (bytesOf (c.files ("*.mid")[0]), bytesOf (d.files ("*.mid")[0]));
+    EXPECT_TRUE (d.files ("*.mid")[0].getFileName().startsWith ("KORVELLE_JUNGLE_")) << d.files ("*.mid")[0].getFileName();
+
+    // A value as the instrument shows it is the same value.
+    TemporaryFolder plain, shown;
+    ASSERT_EQ (0, runTool ({ "--preset", "5", "--set", "bassTune=0.25", "--set", "echoTime=0.375", "-q", "--out", plain.path() }).exitCode);
+    ASSERT_EQ (0, runTool ({ "--preset", "5", "--set", "bassTune=+3.0 st", "--set", "echoTime=1.5/16", "-q", "--out", shown.path() }).exitCode);
+    EXPECT_EQ (bytesOf (plain.files ("*.wav")[0]), bytesOf (shown.files ("*.wav")[0]));
+}
+
+TEST (RenderTool, ListsWhatExists)
+{
+    struct Case { const char* what; int lines; const char* says; };
+    const Case cases[] = {
+        { "presets", 43, "28  JUNGLE / DNB / Reese Pressure" },
+        { "styles", 15, "BREAKCORE" },
+        { "params", 64, "GRIT 909" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto run = runTool ({ "--list", c.what }, true);
+        EXPECT_EQ (0, run.exitCode) << c.what;
+        EXPECT_EQ (c.lines, juce::StringArray::fromLines (run.output.trimEnd()).size()) << run.output;
+        EXPECT_TRUE (run.output.contains (c.says)) << run.output;
+    }
+    const auto equalsForm = runTool ({ "--list=styles" }, true);
+    EXPECT_EQ (0, equalsForm.exitCode);
+    EXPECT_TRUE (equalsForm.output.contains ("BREAKCORE"));
+}
+
+TEST (RenderTool, WritesIntoTheCurrentFolderByDefault)
+{
+    TemporaryFolder here;
+    const auto run = runTool ({ "--preset=0", "--quiet" }, true, here.folder);
+    ASSERT_EQ (0, run.exitCode) << run.output;
+    ASSERT_EQ (1, here.files ("*.wav").size());
+    EXPECT_TRUE (run.output.startsWith (here.files ("*.wav")[0].getFullPathName())) << run.output;
 }
 
 TEST (RenderTool, BadArgumentsSayWhatIsWrong)
 {
     struct Case { juce::StringArray args; int exitCode; const char* says; };
     const Case cases[] = {
-        { { "--preset", "Nonexistent Groove" }, 2, "unknown preset" },
+        { {}, 2, "Usage:" },
+        { { "--preset", "Nonexistent Groove" }, 2, "unknown preset \"Nonexistent Groove\" (see --list presets)" },
         { { "--preset", "43" }, 2, "unknown preset" },
-        { { "--set", "wobble=1" }, 2, "unknown parameter id" },
+        { { "--set", "wobble=1" }, 2, "unknown parameter id \"wobble\" (see --list params)" },
         { { "--set", "acidCut=1.5" }, 2, "out of range" },
-        { { "--set", "kit=SPOONS" }, 2, "not a value" },
+        { { "--set", "kit=SPOONS" }, 2, "one of GRIT 909, DEEP 808" },
+        { { "--set", "acidCut=35%%" }, 2, "such as \"35%\"" },
+        { { "--set", "mood=DARK" }, 2, "would change nothing" },
+        { { "--set", "density=0.9" }, 2, "would change nothing" },
+        { { "--preset", "3", "--seed", "9" }, 2, "--preset brings its own" },
+        { { "--preset", "3", "--set", "styleA=ACID" }, 2, "--set styleA cannot be given with it" },
+        { { "--key", "E", "--set", "key=F" }, 2, "given twice" },
+        { { "--set", "acidCut=0.1", "--set", "acidCut=0.2" }, 2, "given twice" },
+        { { "--list", "presets", "--key", "E" }, 2, "give it on its own" },
+        { { "--list", "kits" }, 2, "presets, styles or params" },
         { { "--fusion", "2" }, 2, "from 0 to 1" },
-        { { "--seed", "0" }, 2, "--seed" },
+        { { "--seed", "0" }, 2, "1 to 4294967295" },
+        { { "--seed", "4294967296" }, 2, "1 to 4294967295" },
         { { "--variations", "0" }, 2, "--variations" },
-        { { "--style-a", "POLKA" }, 2, "unknown style" },
-        { { "--frobnicate", "1" }, 2, "unknown option" },
+        { { "--jobs", "0" }, 2, "--jobs" },
+        { { "--style-a", "POLKA" }, 2, "unknown style \"POLKA\" (see --list styles)" },
+        { { "--frobnicate", "1" }, 2, "unknown option \"--frobnicate\"" },
+        { { "--version=2" }, 2, "takes no value" },
         { { "--preset" }, 2, "needs a value" },
+        { { "--style-a", "A\x1b[2J\nB" }, 2, "\"A\\x1b[2J\\nB\"" },
         { { "--out", "/proc/korvelle" }, 1, "cannot write" },
+        { { "--help" }, 0, "--preset" },
+        { { "--version" }, 0, "korvelle-render 2.0.0" },
     };
     for (const auto& c : cases)
     {
         const auto run = runTool (c.args);
         EXPECT_EQ (c.exitCode, run.exitCode) << c.args.joinIntoString (" ") << "\n" << run.output;
         EXPECT_TRUE (run.output.contains (c.says)) << run.output;
+        EXPECT_FALSE (run.output.containsChar ((juce::juce_wchar) 0x1b)) << "no control character reaches the terminal";
     }
-    const auto help = runTool ({ "--help" });
-    EXPECT_EQ (0, help.exitCode);
-    EXPECT_TRUE (help.output.contains ("--preset")) << help.output;
+    // Mistakes go to standard error: standard output stays empty.
+    EXPECT_EQ (juce::String(), runTool ({ "--frobnicate" }, true).output);
+    EXPECT_EQ (juce::String(), runTool ({}, true).output);
 }
 
 TEST (RenderTool, WithoutARecipeRendersTheFirstPattern)

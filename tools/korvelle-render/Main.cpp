@@ -1,19 +1,35 @@
 // korvelle-render: the instrument's own processor, driven from a terminal the
 // way a DAW drives it, writing each pattern as a seamless WAV loop and a MIDI
-// file.
+// file. Patterns are made one after another on one processor (each depends
+// on the last only through the seed); the loops, the slow part, are then
+// rendered on all cores, each from its own copies.
+#include "FreeNames.h"
+#include "RenderListings.h"
 #include "RenderRequest.h"
 
 #include "processor/FactoryPresets.h"
 #include "processor/KorvelleProcessor.h"
+#include "processor/ParamTable.h"
+#include "processor/PatternFiles.h"
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <iostream>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 using namespace korvelle;
 
 namespace
 {
+    // A seed that makes a new pattern is passed over when its pattern was
+    // rendered already; this many in a row mean the settings make no more.
+    constexpr int kTriesForANewPattern = 64;
+
     void runBlock (KorvelleProcessor& processor)
     {
         juce::AudioBuffer<float> buffer (2, 512);
@@ -21,22 +37,19 @@ namespace
         processor.processBlock (buffer, midi);
     }
 
-    // Brings the processor to the variation's pattern and sound, as a user in
-    // a DAW would by choosing the preset (or the styles) and pressing SUMMON.
-    void prepareVariation (KorvelleProcessor& processor, const RenderRequest& request, int variation)
+    uint32_t nextSeed (uint32_t seed) { return seed == UINT32_MAX ? 1u : seed + 1u; }
+
+    // Brings the processor to a pattern and its sound, as a user in a DAW
+    // would by choosing the preset (or the styles) and pressing SUMMON.
+    // seed 0: no SUMMON (the preset's own pattern, or the instance's first).
+    void prepare (KorvelleProcessor& processor, const RenderRequest& request, uint32_t seed)
     {
-        int seed = request.seed + variation;
         if (request.preset >= 0)
         {
             processor.setCurrentProgram (request.preset);
             runBlock (processor); // the preset's own Summon
-            seed = kFactoryPresets[request.preset].seed + variation;
         }
-        else if (request.firstPattern)
-        {
-            seed = variation; // the first variation keeps the instance's own first pattern
-        }
-        else
+        else if (! request.firstPattern)
         {
             processor.setParameterById ("styleA", (float) request.styleA);
             processor.setParameterById ("styleB", (float) request.styleB);
@@ -44,10 +57,9 @@ namespace
             processor.setParameterById ("chaos", request.chaos);
             runBlock (processor);
         }
-        const bool summon = (request.preset >= 0 || request.firstPattern) ? variation > 0 : true;
-        if (summon)
+        if (seed != 0)
         {
-            processor.getEngine().postCommand (static_cast<int32_t> (CommandKind::Summon), seed == 0 ? 1 : seed);
+            processor.getEngine().postCommand (static_cast<int32_t> (CommandKind::Summon), static_cast<int32_t> (seed));
             runBlock (processor);
         }
         // What a host's timer does next: the style sounds, then a preset's own values.
@@ -56,6 +68,20 @@ namespace
         for (const auto& [id, value] : request.overrides)
             processor.setParameterById (id.toRawUTF8(), value);
         runBlock (processor); // the settings reach the engine
+    }
+
+    struct Job
+    {
+        Pattern pattern;
+        EngineSettings settings;
+        juce::File wav, mid;
+        bool written = false;
+    };
+
+    juce::String keyForName (const EngineSettings& settings)
+    {
+        const auto& def = kParamDefs[paramIndex ("key")];
+        return juce::String (def.choices[std::clamp (settings.key, 0, def.choiceCount - 1)]).replace ("#", "sharp");
     }
 
     bool folderIsWritable (const juce::File& folder)
@@ -67,6 +93,102 @@ namespace
         probe.deleteFile();
         return ok;
     }
+
+    struct Progress
+    {
+        bool quiet;
+        std::mutex lock;
+
+        void say (const juce::String& text)
+        {
+            if (quiet)
+                return;
+            const std::lock_guard<std::mutex> hold (lock);
+            std::cerr << text << std::endl;
+        }
+    };
+
+    // Plans every variation: its seed (never one whose pattern is already
+    // planned), its pattern and settings, its file names. False when the
+    // settings cannot make as many different patterns as asked.
+    bool plan (const RenderRequest& request, std::vector<Job>& jobs, Progress& progress)
+    {
+        KorvelleProcessor processor;
+        if (request.key >= 0)
+            processor.setParameterById ("key", (float) request.key); // before the first pattern is written
+        processor.prepareToPlay (48000.0, 512);
+        processor.pushEngineRequests(); // a new instance's own first sounds, as a host's timer would push them
+
+        FreeNames names (request.folder, request.overwrite);
+        uint32_t seed = request.preset >= 0 ? nextSeed (static_cast<uint32_t> (kFactoryPresets[request.preset].seed))
+                                            : (request.firstPattern ? 1u : request.seed);
+        for (int v = 0; v < request.variations; ++v)
+        {
+            Job job;
+            uint32_t used = 0;
+            bool fresh = false;
+            for (int attempt = 0; attempt < kTriesForANewPattern && ! fresh; ++attempt)
+            {
+                // The first variation of a preset or of a new instance is its own pattern.
+                const bool own = v == 0 && attempt == 0 && (request.preset >= 0 || request.firstPattern);
+                used = own ? 0u : seed;
+                if (! own)
+                    seed = nextSeed (seed);
+                prepare (processor, request, used);
+                processor.copyLiveState (job.pattern, job.settings);
+                fresh = std::none_of (jobs.begin(), jobs.end(), [&] (const Job& earlier) {
+                    return std::memcmp (&earlier.pattern, &job.pattern, sizeof (Pattern)) == 0;
+                });
+            }
+            if (! fresh)
+            {
+                progress.say ("korvelle-render: these settings make no more than " + juce::String (jobs.size())
+                              + " different patterns; rendering those");
+                return false;
+            }
+
+            juce::String what;
+            if (request.preset >= 0)
+                what << "preset" << request.preset << (used != 0 ? "_seed" + juce::String (used) : juce::String());
+            else
+                what << (used != 0 ? "seed" + juce::String (used) : juce::String ("first"));
+            auto base = patternFileStem (job.pattern, job.settings) + "_" + what + "_" + keyForName (job.settings);
+            if (request.variations > 1)
+                base << "_v" << (v + 1);
+            base = names.take (base);
+            job.wav = request.folder.getChildFile (base + ".wav");
+            job.mid = request.folder.getChildFile (base + ".mid");
+            jobs.push_back (job);
+        }
+        return true;
+    }
+
+    void render (std::vector<Job>& jobs, int threads, Progress& progress)
+    {
+        std::atomic<size_t> next { 0 };
+        std::atomic<int> done { 0 };
+        const auto work = [&] {
+            for (size_t i = next++; i < jobs.size(); i = next++)
+            {
+                auto& job = jobs[i];
+                const bool mid = writePatternMidi (job.pattern, job.mid);
+                const bool wav = writePatternWavLoop (job.pattern, job.settings, 0.0, job.wav);
+                job.written = mid && wav;
+                if (! mid)
+                    job.mid.deleteFile();
+                if (! wav)
+                    job.wav.deleteFile();
+                progress.say ("[" + juce::String (++done) + "/" + juce::String ((int) jobs.size()) + "] "
+                              + (job.written ? "rendered " : "could not write ") + escapedForTerminal (job.wav.getFileNameWithoutExtension()));
+            }
+        };
+        std::vector<std::thread> pool;
+        for (int t = 1; t < threads; ++t)
+            pool.emplace_back (work);
+        work();
+        for (auto& t : pool)
+            t.join();
+    }
 }
 
 int main (int argc, char* argv[])
@@ -75,6 +197,11 @@ int main (int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
 
+    if (args.isEmpty())
+    {
+        std::cerr << renderUsage();
+        return 2;
+    }
     RenderRequest request;
     juce::String error;
     if (! parseRenderRequest (args, request, error))
@@ -88,43 +215,39 @@ int main (int argc, char* argv[])
         std::cout << renderUsage();
         return 0;
     }
+    if (request.version)
+    {
+        std::cout << "korvelle-render " << JucePlugin_VersionString << "\n";
+        return 0;
+    }
+    if (request.listing != Listing::None)
+    {
+        std::cout << listingText (request.listing);
+        return 0;
+    }
     if (! folderIsWritable (request.folder))
     {
-        std::cerr << "korvelle-render: cannot write into " << request.folder.getFullPathName() << "\n";
+        std::cerr << "korvelle-render: cannot write into " << escapedForTerminal (request.folder.getFullPathName()) << "\n";
         return 1;
     }
 
     const juce::ScopedJuceInitialiser_GUI framework;
-    KorvelleProcessor processor;
-    if (request.key >= 0)
-        processor.setParameterById ("key", (float) request.key); // before the first pattern is written
-    processor.prepareToPlay (48000.0, 512);
-    processor.pushEngineRequests(); // a new instance's own first sounds, as a host's timer would push them
+    Progress progress { request.quiet, {} };
+    std::vector<Job> jobs;
+    progress.say ("korvelle-render: making " + juce::String (request.variations) + (request.variations == 1 ? " pattern" : " patterns"));
+    const bool allPlanned = plan (request, jobs, progress);
 
-    bool allWritten = true;
-    for (int v = 0; v < request.variations; ++v)
+    const int cores = (int) std::max (1u, std::thread::hardware_concurrency());
+    const int threads = std::clamp (request.jobs > 0 ? request.jobs : cores, 1, (int) std::max<size_t> (1, jobs.size()));
+    render (jobs, threads, progress);
+
+    bool allWritten = allPlanned;
+    for (const auto& job : jobs)
     {
-        std::cout << "[" << (v + 1) << "/" << request.variations << "] preparing the pattern..." << std::flush;
-        prepareVariation (processor, request, v);
-
-        auto base = processor.exportFileBase();
-        if (request.variations > 1)
-            base << "_" << (v + 1);
-        const auto wav = request.folder.getChildFile (base + ".wav");
-        const auto mid = request.folder.getChildFile (base + ".mid");
-
-        std::cout << " rendering the loop..." << std::flush;
-        const bool wavOk = processor.writeWavLoop (wav);
-        const bool midOk = processor.writeMidiFile (mid);
-        std::cout << " done\n";
-        for (const auto& [file, ok] : { std::pair { wav, wavOk }, std::pair { mid, midOk } })
-        {
-            if (ok)
-                std::cout << "  wrote " << file.getFullPathName() << "\n";
-            else
-                std::cerr << "korvelle-render: could not write " << file.getFullPathName() << "\n";
-            allWritten = allWritten && ok;
-        }
+        if (job.written)
+            std::cout << job.wav.getFullPathName() << "\n" << job.mid.getFullPathName() << "\n";
+        allWritten = allWritten && job.written;
     }
+    std::cout.flush();
     return allWritten ? 0 : 1;
 }
