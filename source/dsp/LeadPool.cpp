@@ -137,7 +137,7 @@ namespace
         const float t = v.time + static_cast<float> (n) / sr;
         LeadControl c;
         const float vibPhase = wrapUnit (v.vibPhase + static_cast<float> (n) * (5.2f / sr));
-        const float vib = std::sin (kTwoPi * vibPhase);
+        const float vib = sineOfTurns (vibPhase);
         const float fade = std::min (1.0f, t * 4.0f);
         c.ratio = std::exp2 ((s.pitchBend * 2.0f + vib * s.leadVib * fade * 0.6f) / 12.0f);
         const float B = s.leadBright;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/FastSine.h"
+
 #include <cmath>
 
 namespace korvelle
@@ -60,7 +62,7 @@ inline float blepResidual (float t, float dt) noexcept
 
 inline float oscSine (float& phase, float increment) noexcept
 {
-    const float out = std::sin (6.2831853071795864769f * phase);
+    const float out = sineOfTurns (phase);
     advancePhase (phase, increment);
     return out;
 }

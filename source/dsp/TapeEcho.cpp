@@ -1,5 +1,6 @@
 #include "dsp/TapeEcho.h"
 
+#include "dsp/FastSine.h"
 #include "dsp/OnePole.h"
 #include "dsp/SoftClip.h"
 #include "model/EngineSettings.h"
@@ -55,8 +56,7 @@ void TapeEcho::process (float send, float tempo, const EngineSettings& s, float&
     const bool tape = s.echoHeads > 0;
     const float depth = tape ? s.echoWow : 0.0f;
     const int heads = tape ? s.echoHeads : 1;
-    constexpr float twoPi = 6.2831853071795864769f;
-    const float mod = (18.0f * std::sin (twoPi * wowPhase) + 2.5f * std::sin (twoPi * flutterPhase)) * depth;
+    const float mod = (18.0f * sineOfTurns (wowPhase) + 2.5f * sineOfTurns (flutterPhase)) * depth;
 
     const int mask = size - 1;
     float sumA = 0.0f, sumB = 0.0f;

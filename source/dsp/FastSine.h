@@ -1,0 +1,31 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+namespace korvelle
+{
+
+// sin (2 pi p), for a phase p in [-0.5, 1.5) within 2e-7 of the true value
+// (about -134 dB). Inline, so a voice's registers survive it, unlike the
+// library call that every oscillator would otherwise make each sample.
+// Folded onto [0, 1/4] turn, where the Taylor series to the 11th power of
+// the angle is already that close.
+inline float sineOfTurns (float p) noexcept
+{
+    const float x = p < 0.5f ? p : p - 1.0f; // [-0.5, 0.5)
+    const float a = std::abs (x);
+    if (! (a <= 0.5f)) // a phase out of its range, or no number: the library's answer
+        return std::sin (6.2831853071795864769f * p);
+    const float b = std::min (a, 0.5f - a); // sin (pi - t) = sin t
+    const float z = b * b;
+    float r = -15.0946425768f;
+    r = r * z + 42.0586939449f;
+    r = r * z - 76.7058597531f;
+    r = r * z + 81.6052492761f;
+    r = r * z - 41.3417022404f;
+    r = r * z + 6.28318530718f;
+    return std::copysign (r * b, x);
+}
+
+} // namespace korvelle
