@@ -29,6 +29,9 @@ namespace
             default: a.attack = 0.001f; a.decay = 1.6f; a.sustain = 0.0f; a.release = 0.8f; break;
         }
         a.stage = 1;
+        a.attackStep = 1.0f / std::max (1.0f, a.sampleRate * a.attack);
+        a.decayFactor = 1.0f - std::exp (-4.6f / std::max (1.0f, a.sampleRate * a.decay));
+        a.releaseFactor = std::exp (-4.6f / std::max (1.0f, a.sampleRate * a.release));
     }
 }
 
@@ -51,6 +54,7 @@ void triggerLead (LeadPool& pool, float note, float velocity, const LeadSettings
 
     auto& v = *chosen;
     v.sampleRate = pool.sampleRate;
+    v.secondsPerSample = 1.0f / pool.sampleRate;
     v.note = note;
     v.velocity = velocity;
     v.active = 1;
@@ -97,7 +101,7 @@ namespace
         switch (a.stage)
         {
             case 1:
-                a.level += 1.0f / std::max (1.0f, a.sampleRate * a.attack);
+                a.level += a.attackStep;
                 if (a.level >= 1.0f)
                 {
                     a.level = 1.0f;
@@ -105,7 +109,7 @@ namespace
                 }
                 break;
             case 2:
-                a.level += (1.0f - a.decayMemo (-4.6f / std::max (1.0f, a.sampleRate * a.decay), expOf)) * (a.sustain - a.level);
+                a.level += a.decayFactor * (a.sustain - a.level);
                 if (std::abs (a.level - a.sustain) < 0.0001f)
                     a.stage = 3;
                 break;
@@ -113,7 +117,7 @@ namespace
                 a.level = a.sustain;
                 break;
             case 4:
-                a.level *= a.releaseMemo (-4.6f / std::max (1.0f, a.sampleRate * a.release), expOf);
+                a.level *= a.releaseFactor;
                 if (a.level < 0.00001f)
                 {
                     a.level = 0.0f;
@@ -234,16 +238,16 @@ float renderLead (LeadVoice& v, const LeadSettings& s) noexcept
         return 0.0f;
 
     const float sr = v.sampleRate;
-    v.time += 1.0f / sr;
+    v.time += v.secondsPerSample;
     v.freq = glide (v.freq, v.targetFreq, 0.045f, sr, v.glideMemo);
     if (v.controlLeft <= 0 || v.controlMode != s.leadMode)
         rampTowards (v, s);
     --v.controlLeft;
-    advancePhase (v.vibPhase, 5.2f / sr);
+    advancePhase (v.vibPhase, 5.2f * v.secondsPerSample);
 
     const float level = nextAdsr (v.adsr);
 
-    const float dt = v.control.ratio * v.freq / sr;
+    const float dt = v.control.ratio * v.freq * v.secondsPerSample;
     const float B = s.leadBright;
     const float D = s.leadDetune;
     float out = 0.0f;

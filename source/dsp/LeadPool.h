@@ -17,7 +17,9 @@ struct LeadAdsr
     float sampleRate = 48000.0f;
     float level = 0.0f;
     int32_t stage = 0; // 0 idle, 1 attack, 2 decay, 3 sustain, 4 release
-    Memo decayMemo {}, releaseMemo {};
+    // Worked out once per note from the times above (a note keeps its times):
+    // the attack's rise per sample, the decay's and the release's factors.
+    float attackStep = 0.0f, decayFactor = 1.0f, releaseFactor = 1.0f;
 };
 
 // A voice's slowly moving values: the pitch ratio of bend and vibrato, the
@@ -37,6 +39,7 @@ constexpr int32_t kLeadControlPeriod = 16;
 struct LeadVoice
 {
     float sampleRate = 48000.0f;
+    float secondsPerSample = 1.0f / 48000.0f;
     float freq = 440.0f;
     float targetFreq = 440.0f;
     float note = 60.0f;

@@ -35,7 +35,29 @@ void TapeEcho::reset() noexcept
     quietRun = size + 1;
 }
 
-void TapeEcho::process (float send, float tempo, const EngineSettings& s, float& outL, float& outR) noexcept
+void TapeEcho::setUp (float tempo, const EngineSettings& s) noexcept
+{
+    float d = 60.0f / std::max (tempo, 30.0f) * sampleRate * s.echoTime;
+    d = d < 64.0f ? 64.0f : std::min (d, static_cast<float> (size) / 3.2f);
+    const bool tape = s.echoHeads > 0;
+    setup.delay = d;
+    setup.depth = tape ? s.echoWow : 0.0f;
+    setup.heads = tape ? s.echoHeads : 1;
+    int n = 0;
+    for (int h = 1; h <= 3; ++h)
+        n += (setup.heads & (1 << (h - 1))) != 0 ? 1 : 0;
+    setup.headCount = n;
+    setup.norm = n == 1 ? 1.0f : (n == 2 ? 0.7071f : 0.577f);
+    setup.inverseHeads = n > 0 ? 1.0f / static_cast<float> (n) : 1.0f;
+    lpCoefA = lpCoefB = onePoleCoef (3500.0f - 1800.0f * s.echoWow, sampleRate, lpMemo);
+    hpCoefA = hpCoefB = onePoleCoef (tape ? 140.0f : 40.0f, sampleRate, hpMemo);
+    setup.feedback = std::clamp (s.echoFb, 0.0f, 0.95f);
+    setup.drive = tape ? 1.0f + 2.0f * s.echoWow : 1.0f;
+    setup.wowStep = 0.55f / sampleRate;
+    setup.flutterStep = 5.8f / sampleRate;
+}
+
+void TapeEcho::process (float send, float& outL, float& outR) noexcept
 {
     if (size < 2)
     {
@@ -43,29 +65,30 @@ void TapeEcho::process (float send, float tempo, const EngineSettings& s, float&
         return;
     }
 
-    float d = 60.0f / std::max (tempo, 30.0f) * sampleRate * s.echoTime;
-    d = d < 64.0f ? 64.0f : std::min (d, static_cast<float> (size) / 3.2f);
-
-    wowPhase += 0.55f / sampleRate;
+    wowPhase += setup.wowStep;
     if (wowPhase > 1.0f)
         wowPhase -= 1.0f;
-    flutterPhase += 5.8f / sampleRate;
+    flutterPhase += setup.flutterStep;
     if (flutterPhase > 1.0f)
         flutterPhase -= 1.0f;
 
-    const bool tape = s.echoHeads > 0;
-    const float depth = tape ? s.echoWow : 0.0f;
-    const int heads = tape ? s.echoHeads : 1;
-    const float mod = (18.0f * sineOfTurns (wowPhase) + 2.5f * sineOfTurns (flutterPhase)) * depth;
+    const float mod = (18.0f * sineOfTurns (wowPhase) + 2.5f * sineOfTurns (flutterPhase)) * setup.depth;
 
     const int mask = size - 1;
+    if (setup.headCount == 0)
+    {
+        // Only reachable with an out-of-range head choice: behave as a silent tape.
+        outL = outR = 0.0f;
+        writePos = (writePos + 1) & mask;
+        return;
+    }
     float sumA = 0.0f, sumB = 0.0f;
-    int n = 0;
+    const float spacing = setup.delay + mod;
     for (int h = 1; h <= 3; ++h)
     {
-        if ((heads & (1 << (h - 1))) == 0)
+        if ((setup.heads & (1 << (h - 1))) == 0)
             continue;
-        float pos = static_cast<float> (writePos) - static_cast<float> (h) * (d + mod);
+        float pos = static_cast<float> (writePos) - static_cast<float> (h) * spacing;
         while (pos < 0.0f)
             pos += static_cast<float> (size);
         const int i = static_cast<int> (pos);
@@ -74,37 +97,25 @@ void TapeEcho::process (float send, float tempo, const EngineSettings& s, float&
         const float b0 = bufB[(size_t) (i & mask)], b1 = bufB[(size_t) ((i + 1) & mask)];
         sumA += a0 + (a1 - a0) * f;
         sumB += b0 + (b1 - b0) * f;
-        ++n;
     }
-    if (n == 0)
-    {
-        // Only reachable with an out-of-range head choice: behave as a silent tape.
-        outL = outR = 0.0f;
-        writePos = (writePos + 1) & mask;
-        return;
-    }
-    const float norm = n == 1 ? 1.0f : (n == 2 ? 0.7071f : 0.577f);
 
-    lpCoefA = lpCoefB = onePoleCoef (3500.0f - 1800.0f * s.echoWow, sampleRate, lpMemo);
-    hpCoefA = hpCoefB = onePoleCoef (tape ? 140.0f : 40.0f, sampleRate, hpMemo);
-    const float inv = 1.0f / static_cast<float> (n);
-    lpA += (sumA * inv - lpA) * lpCoefA;
+    lpA += (sumA * setup.inverseHeads - lpA) * lpCoefA;
     hpA += (lpA - hpA) * hpCoefA;
     const float toneA = lpA - hpA;
-    lpB += (sumB * inv - lpB) * lpCoefB;
+    lpB += (sumB * setup.inverseHeads - lpB) * lpCoefB;
     hpB += (lpB - hpB) * hpCoefB;
     const float toneB = lpB - hpB;
 
-    const float fb = std::clamp (s.echoFb, 0.0f, 0.95f);
-    const float drive = tape ? 1.0f + 2.0f * s.echoWow : 1.0f;
+    const float fb = setup.feedback;
+    const float drive = setup.drive;
     const float writtenA = softClip ((toneB * fb + send) * drive) / drive;
     const float writtenB = softClip ((toneA * fb + send) * drive) / drive;
     bufA[(size_t) writePos] = writtenA;
     bufB[(size_t) writePos] = writtenB;
     writePos = (writePos + 1) & mask;
 
-    outL = norm * sumA;
-    outR = norm * sumB;
+    outL = setup.norm * sumA;
+    outR = setup.norm * sumB;
     const float loudest = std::max ({ std::abs (writtenA), std::abs (writtenB), std::abs (outL), std::abs (outR),
                                       std::abs (lpA), std::abs (lpB) });
     quietRun = countQuiet (quietRun, loudest < kQuietLevel);

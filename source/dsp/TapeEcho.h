@@ -23,6 +23,13 @@ struct TapeEcho
     float lpA = 0.0f, lpCoefA = 0.0f, lpB = 0.0f, lpCoefB = 0.0f;
     float hpA = 0.0f, hpCoefA = 0.0f, hpB = 0.0f, hpCoefB = 0.0f;
     Memo lpMemo {}, hpMemo {};
+    // What the settings and tempo make of the echo, fixed for a block.
+    struct Setup
+    {
+        float delay = 64.0f, depth = 0.0f, norm = 1.0f, inverseHeads = 1.0f;
+        float feedback = 0.0f, drive = 1.0f, wowStep = 0.0f, flutterStep = 0.0f;
+        int32_t heads = 1, headCount = 1;
+    } setup {};
     // Samples for which everything written and read was below the quiet level.
     int32_t quietRun = 0;
 
@@ -33,8 +40,16 @@ struct TapeEcho
     void prepare (float rate);
     // Silences the tapes and filters in place, without allocating.
     void reset() noexcept;
-    // One sample; tempo is the engine's effective tempo in BPM.
-    void process (float send, float tempo, const EngineSettings& settings, float& outL, float& outR) noexcept;
+    // Takes the settings and the engine's effective tempo (BPM) for the samples that follow.
+    void setUp (float tempo, const EngineSettings& settings) noexcept;
+    // One sample with the last setUp.
+    void process (float send, float& outL, float& outR) noexcept;
+    // One sample with these settings.
+    void process (float send, float tempo, const EngineSettings& settings, float& outL, float& outR) noexcept
+    {
+        setUp (tempo, settings);
+        process (send, outL, outR);
+    }
 };
 
 } // namespace korvelle

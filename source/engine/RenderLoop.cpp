@@ -34,6 +34,7 @@ void Engine::render (float* left, float* right, int numSamples, bool hostPlaying
     }
 
     const auto& s = settings;
+    echo.setUp (tempo, s);
     float blockPeak = 0.0f;
     // Each part's output summed over the block: a sum that is no number
     // shows the part whose state went bad.
@@ -53,7 +54,7 @@ void Engine::render (float* left, float* right, int numSamples, bool hostPlaying
         const float echoSend = D * s.drumEcho + A * s.acidEcho + B * s.bassEcho + L * s.leadEcho;
         const float revSend = D * s.drumRev + A * s.acidRev + B * s.bassRev + L * s.leadRev;
         float echoL, echoR, revL, revR;
-        echo.process (echoSend, tempo, s, echoL, echoR);
+        echo.process (echoSend, echoL, echoR);
         reverb.process (revSend, s, revL, revR);
         sumD += D;
         sumA += A;
