@@ -38,6 +38,47 @@ void triggerAcid (AcidVoice& v, float note, bool accent, bool slide, const AcidS
     }
 }
 
+namespace
+{
+    // Cutoff 30 Hz x 2^octaves, held within 25 Hz .. 0.42 x the sample rate.
+    float stageCoefExactly (float octaves, float sampleRate) noexcept
+    {
+        float cutoff = 30.0f * std::exp2 (octaves);
+        cutoff = cutoff < 25.0f ? 25.0f : std::min (cutoff, 0.42f * sampleRate);
+        const float g = fastTan (3.14159265358979f * cutoff / sampleRate);
+        return g / (1.0f + g);
+    }
+
+    void tableStageCoefs (AcidVoice& v) noexcept
+    {
+        const float low = std::log2 (25.0f / 30.0f);
+        const float high = std::log2 (0.42f * v.sampleRate / 30.0f);
+        v.stageTableLow = low;
+        v.stageTableStepsPerOctave = static_cast<float> (AcidVoice::kStageTableSteps) / (high - low);
+        for (int i = 0; i <= AcidVoice::kStageTableSteps; ++i)
+            v.stageTable[i] = stageCoefExactly (low + (high - low) * static_cast<float> (i) / static_cast<float> (AcidVoice::kStageTableSteps),
+                                                v.sampleRate);
+        v.stageTableRate = v.sampleRate;
+    }
+
+    float stageCoef (AcidVoice& v, float octaves) noexcept
+    {
+        if (v.stageTableRate != v.sampleRate)
+            tableStageCoefs (v);
+        float at = (octaves - v.stageTableLow) * v.stageTableStepsPerOctave;
+        // Beyond either end the cutoff is held, and so is the coefficient;
+        // written so that no number reads as the low end.
+        if (! (at > 0.0f))
+            at = 0.0f;
+        constexpr float last = static_cast<float> (AcidVoice::kStageTableSteps);
+        if (at >= last)
+            return v.stageTable[AcidVoice::kStageTableSteps];
+        const int i = static_cast<int> (at);
+        const float f = at - static_cast<float> (i);
+        return v.stageTable[i] + (v.stageTable[i + 1] - v.stageTable[i]) * f;
+    }
+}
+
 float renderAcid (AcidVoice& v, const AcidSettings& s) noexcept
 {
     const float sr = v.sampleRate;
@@ -54,14 +95,10 @@ float renderAcid (AcidVoice& v, const AcidSettings& s) noexcept
     const float osc = saw + (0.8f * square - saw) * w;
 
     const float e = v.filterEnv.next();
-    float cutoff = 30.0f * v.cutoffMemo (e * s.acidEnv * 5.5f + s.acidCut * 9.0f + v.accentAmount * v.accentCharge * e * 2.5f,
-                                         [] (float x) { return std::exp2 (x); });
-    cutoff = cutoff < 25.0f ? 25.0f : std::min (cutoff, 0.42f * sr);
+    const float c = stageCoef (v, e * s.acidEnv * 5.5f + s.acidCut * 9.0f + v.accentAmount * v.accentCharge * e * 2.5f);
 
     // Four one-pole stages with the resonance fed back through a soft clip,
     // so even full resonance on a full accent stays bounded.
-    const float g = v.tanMemo (3.14159265358979f * cutoff / sr, [] (float x) { return fastTan (x); });
-    const float c = g / (1.0f + g);
     const float k = (v.accentAmount * 0.3f + 3.95f) * s.acidRes;
     float x = softClip ((osc - softClip (k * v.ladder[3])) * 1.2f);
     for (float& stage : v.ladder)

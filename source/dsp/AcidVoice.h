@@ -28,7 +28,14 @@ struct AcidVoice
     uint8_t sliding = 0;
     float ampHold = 0.0f;
     // Coefficients reused while their inputs hold still.
-    Memo glideMemo {}, dcMemo {}, cutoffMemo {}, tanMemo {};
+    Memo glideMemo {}, dcMemo {};
+    // The ladder stages' coefficient against the cutoff's exponent (octaves
+    // above 30 Hz), tabled for the sample rate on the first sample rendered
+    // at it: the filter sweeps every sample, and a table read costs far less
+    // than the power, tangent and division it stands for (read within 2e-6).
+    static constexpr int kStageTableSteps = 2048;
+    float stageTable[kStageTableSteps + 1] {};
+    float stageTableRate = 0.0f, stageTableLow = 0.0f, stageTableStepsPerOctave = 0.0f;
 };
 
 void triggerAcid (AcidVoice& voice, float note, bool accent, bool slide, const AcidSettings& settings) noexcept;
