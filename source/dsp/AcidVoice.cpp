@@ -132,4 +132,10 @@ float renderAcid (AcidVoice& v, const AcidSettings& s) noexcept
     return y;
 }
 
+void renderAcidInto (AcidVoice& v, const AcidSettings& s, float* out, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        out[i] = renderAcid (v, s);
+}
+
 } // namespace korvelle

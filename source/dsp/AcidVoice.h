@@ -41,5 +41,7 @@ struct AcidVoice
 void triggerAcid (AcidVoice& voice, float note, bool accent, bool slide, const AcidSettings& settings) noexcept;
 inline void releaseAcid (AcidVoice& voice) noexcept { voice.gateOpen = 0.0f; }
 float renderAcid (AcidVoice& voice, const AcidSettings& settings) noexcept;
+// The next numSamples samples, as renderAcid would give them one by one.
+void renderAcidInto (AcidVoice& voice, const AcidSettings& settings, float* out, int numSamples) noexcept;
 
 } // namespace korvelle

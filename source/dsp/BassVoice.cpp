@@ -105,4 +105,10 @@ float renderBass (BassVoice& v, const BassSettings& s) noexcept
     return out;
 }
 
+void renderBassInto (BassVoice& v, const BassSettings& s, float* out, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        out[i] = renderBass (v, s);
+}
+
 } // namespace korvelle

@@ -29,5 +29,7 @@ struct BassVoice
 void triggerBass (BassVoice& voice, float note, float velocity, bool legato, const BassSettings& settings) noexcept;
 inline void releaseBass (BassVoice& voice) noexcept { voice.gateOpen = 0; }
 float renderBass (BassVoice& voice, const BassSettings& settings) noexcept;
+// The next numSamples samples, as renderBass would give them one by one.
+void renderBassInto (BassVoice& voice, const BassSettings& settings, float* out, int numSamples) noexcept;
 
 } // namespace korvelle

@@ -159,16 +159,12 @@ void triggerDrum (DrumBank& bank, int type, float velocity, const EngineSettings
     }
 }
 
-float renderDrumBus (DrumBank& bank, const EngineSettings& settings) noexcept
+namespace
 {
-    // Sweep depth, kick drive, snare gain and crush follow the current kit.
-    const auto& kit = drumKit (settings.drums.kit);
-    const float amount = kit.crushOffset + settings.drums.drumCrush;
-    float sum = 0.0f;
-    for (auto& v : bank.voices)
+    // One sample of one voice through its crusher; the voice falls idle
+    // once its envelopes have run out.
+    float crushedSample (DrumBank& bank, DrumVoice& v, const DrumKit& kit, float amount) noexcept
     {
-        if (! v.active)
-            continue;
         float out = renderVoice (v, kit);
         if (amount > 0.01f)
         {
@@ -183,9 +179,36 @@ float renderDrumBus (DrumBank& bank, const EngineSettings& settings) noexcept
         }
         if (v.ampEnv.stage == 0 && v.burstsLeft == 0)
             v.active = 0;
-        sum += out * v.velocity;
+        return out;
     }
+
+    float crushAmount (const DrumKit& kit, const EngineSettings& settings) noexcept
+    {
+        return kit.crushOffset + settings.drums.drumCrush;
+    }
+}
+
+float renderDrumBus (DrumBank& bank, const EngineSettings& settings) noexcept
+{
+    // Sweep depth, kick drive, snare gain and crush follow the current kit.
+    const auto& kit = drumKit (settings.drums.kit);
+    const float amount = crushAmount (kit, settings);
+    float sum = 0.0f;
+    for (auto& v : bank.voices)
+        if (v.active)
+            sum += crushedSample (bank, v, kit, amount) * v.velocity;
     return sum;
+}
+
+void renderDrumBusInto (DrumBank& bank, const EngineSettings& settings, float* out, int numSamples) noexcept
+{
+    // Voice by voice, each added in the order renderDrumBus adds them.
+    const auto& kit = drumKit (settings.drums.kit);
+    const float amount = crushAmount (kit, settings);
+    std::fill (out, out + numSamples, 0.0f);
+    for (auto& v : bank.voices)
+        for (int i = 0; i < numSamples && v.active; ++i)
+            out[i] += crushedSample (bank, v, kit, amount) * v.velocity;
 }
 
 } // namespace korvelle

@@ -49,5 +49,7 @@ struct DrumBank
 void triggerDrum (DrumBank& bank, int type, float velocity, const EngineSettings& settings, float detune) noexcept;
 // Sum of every active voice times its velocity, for one sample.
 float renderDrumBus (DrumBank& bank, const EngineSettings& settings) noexcept;
+// The bus's next numSamples samples, as renderDrumBus would give them one by one.
+void renderDrumBusInto (DrumBank& bank, const EngineSettings& settings, float* out, int numSamples) noexcept;
 
 } // namespace korvelle

@@ -232,11 +232,13 @@ namespace
     }
 }
 
-float renderLead (LeadVoice& v, const LeadSettings& s) noexcept
+namespace
 {
-    if (! v.active)
-        return 0.0f;
-
+// One sample of an active voice in one mode, made for loops that keep the
+// mode for a whole run of samples.
+template <int32_t Mode>
+[[gnu::always_inline]] inline float leadSample (LeadVoice& v, const LeadSettings& s) noexcept
+{
     const float sr = v.sampleRate;
     v.time += v.secondsPerSample;
     v.freq = glide (v.freq, v.targetFreq, 0.045f, sr, v.glideMemo);
@@ -252,7 +254,7 @@ float renderLead (LeadVoice& v, const LeadSettings& s) noexcept
     const float D = s.leadDetune;
     float out = 0.0f;
     int rampedFilters = 0;
-    switch (s.leadMode)
+    switch (Mode)
     {
         case 0: // VELVET EP
         {
@@ -329,6 +331,46 @@ float renderLead (LeadVoice& v, const LeadSettings& s) noexcept
     if (v.adsr.stage == 0)
         v.active = 0;
     return out * level * v.velocity;
+}
+
+template <int32_t Mode>
+void addLeadRun (LeadVoice& v, const LeadSettings& s, float* __restrict sum, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples && v.active; ++i)
+        sum[i] += leadSample<Mode> (v, s);
+}
+}
+
+float renderLead (LeadVoice& v, const LeadSettings& s) noexcept
+{
+    if (! v.active)
+        return 0.0f;
+    switch (s.leadMode)
+    {
+        case 0: return leadSample<0> (v, s);
+        case 1: return leadSample<1> (v, s);
+        case 2: return leadSample<2> (v, s);
+        case 3: return leadSample<3> (v, s);
+        case 4: return leadSample<4> (v, s);
+        case 5: return leadSample<5> (v, s);
+        case 6: return leadSample<6> (v, s);
+        default: return leadSample<-1> (v, s);
+    }
+}
+
+void addLeadInto (LeadVoice& v, const LeadSettings& s, float* sum, int numSamples) noexcept
+{
+    switch (s.leadMode)
+    {
+        case 0: addLeadRun<0> (v, s, sum, numSamples); break;
+        case 1: addLeadRun<1> (v, s, sum, numSamples); break;
+        case 2: addLeadRun<2> (v, s, sum, numSamples); break;
+        case 3: addLeadRun<3> (v, s, sum, numSamples); break;
+        case 4: addLeadRun<4> (v, s, sum, numSamples); break;
+        case 5: addLeadRun<5> (v, s, sum, numSamples); break;
+        case 6: addLeadRun<6> (v, s, sum, numSamples); break;
+        default: addLeadRun<-1> (v, s, sum, numSamples); break;
+    }
 }
 
 } // namespace korvelle

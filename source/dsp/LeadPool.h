@@ -78,6 +78,9 @@ void releaseLead (LeadPool& pool, float note) noexcept;
 void releaseAllLead (LeadPool& pool) noexcept;
 // One sample of one voice; an inactive voice returns 0 at once.
 float renderLead (LeadVoice& voice, const LeadSettings& settings) noexcept;
+// Adds the voice's next numSamples samples to sum, as renderLead would give
+// them one by one; a voice that falls idle stops there.
+void addLeadInto (LeadVoice& voice, const LeadSettings& settings, float* sum, int numSamples) noexcept;
 
 // Formant frequencies (Hz) of the five vowels of VOX FORMANT.
 extern const float kVowelTable[5][3];

@@ -223,6 +223,21 @@ private:
     bool publishedRunning = false;
     // The last block's output was below the quiet level.
     bool lastBlockSilent = false;
+
+    // A block is rendered in chunks: first the clock sample by sample, then
+    // each voice over the whole run between two clock actions (a voice's
+    // state stays in registers that way), then the mix and the effects
+    // sample by sample. A clock action first renders the voices up to its
+    // own sample, so every note still starts on its sample.
+    static constexpr int kRenderChunk = 256;
+    enum VoiceBus { DrumBus, AcidBus, BassBus, LeadBus, kNumVoiceBuses };
+    float chunkVoices[kNumVoiceBuses][kRenderChunk] {};
+    float chunkBuildRamp[kRenderChunk] {};
+    int32_t chunkSample = 0;      // the clock's sample within the chunk
+    int32_t voicesRenderedTo = 0; // the voices' samples written so far in the chunk
+    void voicesCatchUp() noexcept;
+    void renderChunk (float* left, float* right, int numSamples, bool running, double& pos, double beatsPerSample,
+                      float samplesPerBar, float& blockPeak, float (&sums)[7]) noexcept;
 };
 
 } // namespace korvelle

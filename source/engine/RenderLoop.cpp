@@ -33,61 +33,17 @@ void Engine::render (float* left, float* right, int numSamples, bool hostPlaying
         return;
     }
 
-    const auto& s = settings;
-    echo.setUp (tempo, s);
+    echo.setUp (tempo, settings);
     float blockPeak = 0.0f;
     // Each part's output summed over the block: a sum that is no number
-    // shows the part whose state went bad.
-    float sumD = 0.0f, sumA = 0.0f, sumB = 0.0f, sumL = 0.0f, sumEcho = 0.0f, sumRev = 0.0f, sumOut = 0.0f;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        pos = clockStep (r, pos, beatsPerSample);
-
-        const float D = renderDrumBus (drums, s) * 0.55f * s.drums.drumTrim * s.drumVol;
-        const float A = renderAcid (acid, s.acid) * 0.9f * s.acid.acidTrim * s.acidVol;
-        const float B = renderBass (bass, s.bass) * s.bass.bassTrim * s.bassVol;
-        float leadSum = 0.0f;
-        for (auto& voice : lead.voices)
-            leadSum += renderLead (voice, s.lead);
-        const float L = leadSum * 0.32f * s.lead.leadTrim * s.leadVol;
-
-        const float echoSend = D * s.drumEcho + A * s.acidEcho + B * s.bassEcho + L * s.leadEcho;
-        const float revSend = D * s.drumRev + A * s.acidRev + B * s.bassRev + L * s.leadRev;
-        float echoL, echoR, revL, revR;
-        echo.process (echoSend, echoL, echoR);
-        reverb.process (revSend, s, revL, revR);
-        sumD += D;
-        sumA += A;
-        sumB += B;
-        sumL += L;
-        sumEcho += echoL + echoR;
-        sumRev += revL + revR;
-
-        const float dry = D + A + B + L;
-        float outL = dry + echoL * s.echoMix * 1.6f + revL * s.revMix * 1.4f;
-        float outR = dry + echoR * s.echoMix * 1.6f + revR * s.revMix * 1.4f;
-
-        float dj = s.filter;
-        if (buildActive)
-        {
-            const float ramp = std::min (1.0f, buildTime * 0.125f);
-            dj = std::max (s.filter, 0.75f * ramp);
-            const float rise = riser.process (ramp, sampleRate);
-            outL += rise;
-            outR += rise;
-        }
-
-        if (dropLevel > 0.0f)
-            dropLevel = std::max (0.0f, dropLevel - 2.0f / samplesPerBar);
-
-        stutter.process (outL, outR);
-        master.process (outL, outR, dj, s);
-
-        left[i] = outL;
-        right[i] = outR;
-        sumOut += outL + outR;
-        blockPeak = std::max (blockPeak, std::abs (outL));
-    }
+    // shows the part whose state went bad. Drums, acid, bass, lead, echo,
+    // reverb, output.
+    float sums[7] = {};
+    for (int done = 0; done < numSamples; done += kRenderChunk)
+        renderChunk (left + done, right + done, std::min (kRenderChunk, numSamples - done), r, pos, beatsPerSample,
+                     samplesPerBar, blockPeak, sums);
+    const float sumD = sums[0], sumA = sums[1], sumB = sums[2], sumL = sums[3], sumEcho = sums[4], sumRev = sums[5],
+                sumOut = sums[6];
 
     if (! std::isfinite (sumD + sumA + sumB + sumL + sumEcho + sumRev + sumOut))
     {
@@ -107,6 +63,89 @@ void Engine::render (float* left, float* right, int numSamples, bool hostPlaying
     peakLevel.store (blockPeak);
     updateEnergy (r, blockPeak);
     publishView();
+}
+
+void Engine::renderChunk (float* left, float* right, int numSamples, bool r, double& pos, double beatsPerSample,
+                          float samplesPerBar, float& blockPeak, float (&sums)[7]) noexcept
+{
+    const auto& s = settings;
+
+    // The clock, sample by sample; its actions render the voices up to their sample.
+    voicesRenderedTo = 0;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        chunkSample = i;
+        pos = clockStep (r, pos, beatsPerSample);
+        chunkBuildRamp[i] = std::min (1.0f, buildTime * 0.125f);
+        if (dropLevel > 0.0f)
+            dropLevel = std::max (0.0f, dropLevel - 2.0f / samplesPerBar);
+    }
+    chunkSample = numSamples;
+    voicesCatchUp();
+    chunkSample = voicesRenderedTo = 0;
+
+    const float* drumBus = chunkVoices[DrumBus];
+    const float* acidBus = chunkVoices[AcidBus];
+    const float* bassBus = chunkVoices[BassBus];
+    const float* leadBus = chunkVoices[LeadBus];
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float D = drumBus[i] * 0.55f * s.drums.drumTrim * s.drumVol;
+        const float A = acidBus[i] * 0.9f * s.acid.acidTrim * s.acidVol;
+        const float B = bassBus[i] * s.bass.bassTrim * s.bassVol;
+        const float L = leadBus[i] * 0.32f * s.lead.leadTrim * s.leadVol;
+
+        const float echoSend = D * s.drumEcho + A * s.acidEcho + B * s.bassEcho + L * s.leadEcho;
+        const float revSend = D * s.drumRev + A * s.acidRev + B * s.bassRev + L * s.leadRev;
+        float echoL, echoR, revL, revR;
+        echo.process (echoSend, echoL, echoR);
+        reverb.process (revSend, s, revL, revR);
+        sums[0] += D;
+        sums[1] += A;
+        sums[2] += B;
+        sums[3] += L;
+        sums[4] += echoL + echoR;
+        sums[5] += revL + revR;
+
+        const float dry = D + A + B + L;
+        float outL = dry + echoL * s.echoMix * 1.6f + revL * s.revMix * 1.4f;
+        float outR = dry + echoR * s.echoMix * 1.6f + revR * s.revMix * 1.4f;
+
+        float dj = s.filter;
+        if (buildActive)
+        {
+            const float ramp = chunkBuildRamp[i];
+            dj = std::max (s.filter, 0.75f * ramp);
+            const float rise = riser.process (ramp, sampleRate);
+            outL += rise;
+            outR += rise;
+        }
+
+        stutter.process (outL, outR);
+        master.process (outL, outR, dj, s);
+
+        left[i] = outL;
+        right[i] = outR;
+        sums[6] += outL + outR;
+        blockPeak = std::max (blockPeak, std::abs (outL));
+    }
+}
+
+void Engine::voicesCatchUp() noexcept
+{
+    const int from = voicesRenderedTo;
+    const int n = chunkSample - from;
+    if (n <= 0)
+        return;
+    const auto& s = settings;
+    renderDrumBusInto (drums, s, chunkVoices[DrumBus] + from, n);
+    renderAcidInto (acid, s.acid, chunkVoices[AcidBus] + from, n);
+    renderBassInto (bass, s.bass, chunkVoices[BassBus] + from, n);
+    float* sum = chunkVoices[LeadBus] + from;
+    std::fill (sum, sum + n, 0.0f);
+    for (auto& voice : lead.voices)
+        addLeadInto (voice, s.lead, sum, n);
+    voicesRenderedTo = chunkSample;
 }
 
 double Engine::clockStep (bool r, double pos, double beatsPerSample) noexcept
@@ -134,6 +173,7 @@ double Engine::clockStep (bool r, double pos, double beatsPerSample) noexcept
 
 void Engine::stopActions() noexcept
 {
+    voicesCatchUp();
     closeAcidGate();
     closeBassGate();
     releaseAllLead (lead);
@@ -159,6 +199,7 @@ void Engine::ratchetRepeats (double pos) noexcept
     {
         if (ratchetLeft[t] <= 0 || pos < ratchetNext[t])
             continue;
+        voicesCatchUp();
         --ratchetLeft[t];
         ratchetNext[t] += ratchetInterval[t];
 
@@ -182,14 +223,21 @@ void Engine::ratchetRepeats (double pos) noexcept
 void Engine::gateEnds (double pos) noexcept
 {
     if (acidGateOn && pos >= acidOffAt)
+    {
+        voicesCatchUp();
         closeAcidGate();
+    }
     if (bassGateOn && pos >= bassOffAt)
+    {
+        voicesCatchUp();
         closeBassGate();
+    }
 
     for (size_t i = 0; i < leadOffs.size();)
     {
         if (leadOffs[i].at <= pos)
         {
+            voicesCatchUp();
             releaseLead (lead, leadOffs[i].note);
             leadOffs[i] = leadOffs.back();
             leadOffs.pop_back();

@@ -18,6 +18,7 @@ namespace
 
 void Engine::startStep (int64_t v, double pos) noexcept
 {
+    voicesCatchUp(); // the voices play up to this sample as they were
     lastStepIndex = v;
 
     // Bar start: a queued scene replaces the pattern before any track reads it.
