@@ -79,7 +79,9 @@ namespace
     }
 }
 
-float renderAcid (AcidVoice& v, const AcidSettings& s) noexcept
+namespace
+{
+[[gnu::always_inline]] inline float acidSample (AcidVoice& v, const AcidSettings& s) noexcept
 {
     const float sr = v.sampleRate;
 
@@ -131,11 +133,17 @@ float renderAcid (AcidVoice& v, const AcidSettings& s) noexcept
         y = softClip ((s.acidDrive * 7.0f + 1.0f) * y) / (s.acidDrive * 1.5f + 1.0f);
     return y;
 }
+}
 
-void renderAcidInto (AcidVoice& v, const AcidSettings& s, float* out, int numSamples) noexcept
+float renderAcid (AcidVoice& v, const AcidSettings& s) noexcept
+{
+    return acidSample (v, s);
+}
+
+void renderAcidInto (AcidVoice& v, const AcidSettings& s, float* __restrict out, int numSamples) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
-        out[i] = renderAcid (v, s);
+        out[i] = acidSample (v, s);
 }
 
 } // namespace korvelle

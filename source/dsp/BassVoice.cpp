@@ -36,7 +36,11 @@ void triggerBass (BassVoice& v, float note, float velocity, bool legato, const B
     v.gateOpen = 1;
 }
 
-float renderBass (BassVoice& v, const BassSettings& s) noexcept
+namespace
+{
+// One sample in one mode, made for loops that keep the mode for a run of samples.
+template <int32_t Mode>
+[[gnu::always_inline]] inline float bassSample (BassVoice& v, const BassSettings& s) noexcept
 {
     const float sr = v.sampleRate;
     v.freq = glide (v.freq, v.targetFreq, s.bassGlide * 0.15f + 0.002f, sr, v.glideMemo);
@@ -45,7 +49,7 @@ float renderBass (BassVoice& v, const BassSettings& s) noexcept
     const float dt = v.freq / sr;
 
     float out = 0.0f;
-    switch (s.bassMode)
+    switch (Mode)
     {
         case kSub:
             out = 0.9f * oscSine (v.phaseA, dt) + 0.12f * oscTriangle (v.phaseB, 2.0f * dt);
@@ -105,10 +109,32 @@ float renderBass (BassVoice& v, const BassSettings& s) noexcept
     return out;
 }
 
-void renderBassInto (BassVoice& v, const BassSettings& s, float* out, int numSamples) noexcept
+template <int32_t Mode>
+void bassRun (BassVoice& v, const BassSettings& s, float* __restrict out, int numSamples) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
-        out[i] = renderBass (v, s);
+        out[i] = bassSample<Mode> (v, s);
+}
+}
+
+float renderBass (BassVoice& v, const BassSettings& s) noexcept
+{
+    float out = 0.0f;
+    renderBassInto (v, s, &out, 1);
+    return out;
+}
+
+void renderBassInto (BassVoice& v, const BassSettings& s, float* out, int numSamples) noexcept
+{
+    switch (s.bassMode)
+    {
+        case kSub:       bassRun<kSub> (v, s, out, numSamples); break;
+        case kReese:     bassRun<kReese> (v, s, out, numSamples); break;
+        case kRubberWah: bassRun<kRubberWah> (v, s, out, numSamples); break;
+        case kSlap:      bassRun<kSlap> (v, s, out, numSamples); break;
+        case kFmBass:    bassRun<kFmBass> (v, s, out, numSamples); break;
+        default:         bassRun<-1> (v, s, out, numSamples); break;
+    }
 }
 
 } // namespace korvelle

@@ -32,11 +32,13 @@ namespace
         v.filter2.setup (7000.0f, 0.7f, v.sampleRate);
     }
 
-    float renderVoice (DrumVoice& v, const DrumKit& kit) noexcept
+    // One sample of a voice of one type, made for loops over a run of samples.
+    template <int32_t Type>
+    [[gnu::always_inline]] inline float renderVoice (DrumVoice& v, const DrumKit& kit) noexcept
     {
         float env = v.ampEnv.next();
         const float sr = v.sampleRate;
-        switch (v.type)
+        switch (Type)
         {
             case Kick:
             {
@@ -163,9 +165,10 @@ namespace
 {
     // One sample of one voice through its crusher; the voice falls idle
     // once its envelopes have run out.
-    float crushedSample (DrumBank& bank, DrumVoice& v, const DrumKit& kit, float amount) noexcept
+    template <int32_t Type>
+    [[gnu::always_inline]] inline float crushedSample (DrumBank& bank, DrumVoice& v, const DrumKit& kit, float amount) noexcept
     {
-        float out = renderVoice (v, kit);
+        float out = renderVoice<Type> (v, kit);
         if (amount > 0.01f)
         {
             v.crushCount += 1;
@@ -188,6 +191,32 @@ namespace
     }
 }
 
+namespace
+{
+    template <int32_t Type>
+    void addVoiceRun (DrumBank& bank, DrumVoice& v, const DrumKit& kit, float amount, float* __restrict out, int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples && v.active; ++i)
+            out[i] += crushedSample<Type> (bank, v, kit, amount) * v.velocity;
+    }
+
+    // The voice's next numSamples samples added to out; the type chosen once for the run.
+    void addVoice (DrumBank& bank, DrumVoice& v, const DrumKit& kit, float amount, float* out, int numSamples) noexcept
+    {
+        switch (v.type)
+        {
+            case Kick:      addVoiceRun<Kick> (bank, v, kit, amount, out, numSamples); break;
+            case Snare:     addVoiceRun<Snare> (bank, v, kit, amount, out, numSamples); break;
+            case Clap:      addVoiceRun<Clap> (bank, v, kit, amount, out, numSamples); break;
+            case ClosedHat: addVoiceRun<ClosedHat> (bank, v, kit, amount, out, numSamples); break;
+            case OpenHat:   addVoiceRun<OpenHat> (bank, v, kit, amount, out, numSamples); break;
+            case Tom:       addVoiceRun<Tom> (bank, v, kit, amount, out, numSamples); break;
+            case Rim:       addVoiceRun<Rim> (bank, v, kit, amount, out, numSamples); break;
+            default:        addVoiceRun<-1> (bank, v, kit, amount, out, numSamples); break;
+        }
+    }
+}
+
 float renderDrumBus (DrumBank& bank, const EngineSettings& settings) noexcept
 {
     // Sweep depth, kick drive, snare gain and crush follow the current kit.
@@ -196,7 +225,7 @@ float renderDrumBus (DrumBank& bank, const EngineSettings& settings) noexcept
     float sum = 0.0f;
     for (auto& v : bank.voices)
         if (v.active)
-            sum += crushedSample (bank, v, kit, amount) * v.velocity;
+            addVoice (bank, v, kit, amount, &sum, 1);
     return sum;
 }
 
@@ -207,8 +236,7 @@ void renderDrumBusInto (DrumBank& bank, const EngineSettings& settings, float* o
     const float amount = crushAmount (kit, settings);
     std::fill (out, out + numSamples, 0.0f);
     for (auto& v : bank.voices)
-        for (int i = 0; i < numSamples && v.active; ++i)
-            out[i] += crushedSample (bank, v, kit, amount) * v.velocity;
+        addVoice (bank, v, kit, amount, out, numSamples);
 }
 
 } // namespace korvelle
