@@ -35,4 +35,14 @@ inline void waitMessages (int ms)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 }
 
+// Playing at 48 kHz on a factory program, with its sounds and values
+// arrived as a host's message loop brings them.
+inline void playOnProgram (juce::AudioPluginInstance& plugin, int program)
+{
+    plugin.prepareToPlay (48000.0, 512);
+    plugin.setCurrentProgram (program);
+    runBlocks (plugin, 2);
+    waitMessages (200);
+}
+
 } // namespace korvelle::testing

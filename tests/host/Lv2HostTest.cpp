@@ -118,10 +118,7 @@ TEST_F (Lv2Host, StateRoundTripsThroughASecondInstance)
 {
     auto first = load();
     ASSERT_NE (nullptr, first);
-    first->prepareToPlay (48000.0, 512);
-    first->setCurrentProgram (9);
-    runBlocks (*first, 2);
-    waitMessages (200);
+    playOnProgram (*first, 9);
     byName (*first, "DJ Filter")->setValueNotifyingHost (0.25f);
     byName (*first, "Drum Kit")->setValueNotifyingHost (1.0f); // the last kit
     runBlocks (*first, 1);

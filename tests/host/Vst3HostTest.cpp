@@ -234,10 +234,7 @@ TEST_F (Vst3Host, RestoredInstanceSavesTheSameState)
 {
     auto first = load();
     ASSERT_NE (nullptr, first);
-    first->prepareToPlay (48000.0, 512);
-    first->setCurrentProgram (9);
-    runBlocks (*first, 2);
-    waitMessages (200);
+    playOnProgram (*first, 9);
     juce::MemoryBlock state;
     first->getStateInformation (state);
 
