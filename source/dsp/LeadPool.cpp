@@ -96,7 +96,7 @@ namespace
 {
     constexpr float kTwoPi = 6.2831853071795864769f;
 
-    float nextAdsr (LeadAdsr& a) noexcept
+    [[gnu::always_inline]] inline float nextAdsr (LeadAdsr& a) noexcept
     {
         switch (a.stage)
         {
