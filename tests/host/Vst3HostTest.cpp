@@ -79,6 +79,10 @@ TEST_F (Vst3Host, ParametersInOrderThenTheWrappersOwn)
         midiControllerParams += p->getName (100).startsWith ("MIDI CC") ? 1 : 0;
     EXPECT_GT (midiControllerParams, 0) << "controllers must reach the instrument in VST3 hosts";
 
+    // A choice reaches the host as its steps and their texts.
+    EXPECT_EQ (7, params[32]->getNumSteps());
+    EXPECT_EQ (juce::String ("VOX FORMANT"), params[32]->getText (2.0f / 6.0f, 100));
+
     EXPECT_EQ (juce::String ("OPEN"), params[0]->getCurrentValueAsText());
     EXPECT_EQ (juce::String ("1.5/16"), params[41]->getCurrentValueAsText());
 }
