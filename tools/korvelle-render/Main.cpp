@@ -101,8 +101,13 @@ namespace
 
         void say (const juce::String& text)
         {
-            if (quiet)
-                return;
+            if (! quiet)
+                complain (text);
+        }
+
+        // Failures are told even when progress is not.
+        void complain (const juce::String& text)
+        {
             const std::lock_guard<std::mutex> hold (lock);
             std::cerr << text << std::endl;
         }
@@ -142,8 +147,8 @@ namespace
             }
             if (! fresh)
             {
-                progress.say ("korvelle-render: these settings make no more than " + juce::String (jobs.size())
-                              + " different patterns; rendering those");
+                progress.complain ("korvelle-render: these settings make no more than " + juce::String (jobs.size())
+                                   + " different patterns; rendering those");
                 return false;
             }
 
@@ -178,8 +183,12 @@ namespace
                     job.mid.deleteFile();
                 if (! wav)
                     job.wav.deleteFile();
-                progress.say ("[" + juce::String (++done) + "/" + juce::String ((int) jobs.size()) + "] "
-                              + (job.written ? "rendered " : "could not write ") + escapedForTerminal (job.wav.getFileNameWithoutExtension()));
+                const auto line = "[" + juce::String (++done) + "/" + juce::String ((int) jobs.size()) + "] ";
+                if (job.written)
+                    progress.say (line + "rendered " + escapedForTerminal (job.wav.getFileNameWithoutExtension()));
+                for (const auto& [file, ok] : { std::pair { job.mid, mid }, std::pair { job.wav, wav } })
+                    if (! ok)
+                        progress.complain ("korvelle-render: could not write " + escapedForTerminal (file.getFullPathName()));
             }
         };
         std::vector<std::thread> pool;
