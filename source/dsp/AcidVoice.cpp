@@ -77,10 +77,7 @@ namespace
         const float f = at - static_cast<float> (i);
         return v.stageTable[i] + (v.stageTable[i + 1] - v.stageTable[i]) * f;
     }
-}
 
-namespace
-{
 [[gnu::always_inline]] inline float acidSample (AcidVoice& v, const AcidSettings& s) noexcept
 {
     const float sr = v.sampleRate;

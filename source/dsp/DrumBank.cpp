@@ -189,10 +189,7 @@ namespace
     {
         return kit.crushOffset + settings.drums.drumCrush;
     }
-}
 
-namespace
-{
     template <int32_t Type>
     void addVoiceRun (DrumBank& bank, DrumVoice& v, const DrumKit& kit, float amount, float* __restrict out, int numSamples) noexcept
     {
@@ -224,8 +221,7 @@ float renderDrumBus (DrumBank& bank, const EngineSettings& settings) noexcept
     const float amount = crushAmount (kit, settings);
     float sum = 0.0f;
     for (auto& v : bank.voices)
-        if (v.active)
-            addVoice (bank, v, kit, amount, &sum, 1);
+        addVoice (bank, v, kit, amount, &sum, 1);
     return sum;
 }
 

@@ -230,10 +230,7 @@ namespace
         const float b3 = v.formant3.tick (source).bp;
         return 1.6f * ((bright * 0.6f + 0.4f) * b3 + 1.4f * b1 + b2);
     }
-}
 
-namespace
-{
 // One sample of an active voice in one mode, made for loops that keep the
 // mode for a whole run of samples.
 template <int32_t Mode>

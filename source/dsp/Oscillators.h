@@ -28,18 +28,20 @@ inline void advancePhase (float& phase, float increment) noexcept
 }
 
 // Polynomial correction that removes most of the aliasing of a jump at phase 0.
-// An oscillator whose increment holds still for a whole note passes its
-// reciprocal, worked out once, instead of dividing near every jump.
-inline float blepResidual (float t, float dt, float invDt) noexcept
+// toUnit scales a distance from the jump into increments: a division near each
+// jump, or a multiplication by a reciprocal worked out once for a note whose
+// increment holds still.
+template <typename ToUnit>
+inline float blepResidualWith (float t, float dt, ToUnit toUnit) noexcept
 {
     if (t < dt)
     {
-        const float u = t * invDt;
+        const float u = toUnit (t);
         return 2.0f * u - u * u - 1.0f;
     }
     if (t > 1.0f - dt)
     {
-        const float u = (t - 1.0f) * invDt;
+        const float u = toUnit (t - 1.0f);
         return u * u + 2.0f * u + 1.0f;
     }
     return 0.0f;
@@ -47,17 +49,7 @@ inline float blepResidual (float t, float dt, float invDt) noexcept
 
 inline float blepResidual (float t, float dt) noexcept
 {
-    if (t < dt)
-    {
-        const float u = t / dt;
-        return 2.0f * u - u * u - 1.0f;
-    }
-    if (t > 1.0f - dt)
-    {
-        const float u = (t - 1.0f) / dt;
-        return u * u + 2.0f * u + 1.0f;
-    }
-    return 0.0f;
+    return blepResidualWith (t, dt, [dt] (float x) { return x / dt; });
 }
 
 inline float oscSine (float& phase, float increment) noexcept
@@ -81,20 +73,24 @@ inline float oscSaw (float& phase, float increment) noexcept
     return out;
 }
 
-inline float oscPulse (float& phase, float increment, float width) noexcept
+template <typename ToUnit>
+inline float oscPulseWith (float& phase, float increment, float width, ToUnit toUnit) noexcept
 {
-    const float out = (phase < width ? 1.0f : -1.0f) + blepResidual (phase, increment)
-                      - blepResidual (wrapUnit (phase + 1.0f - width), increment);
+    const float out = (phase < width ? 1.0f : -1.0f) + blepResidualWith (phase, increment, toUnit)
+                      - blepResidualWith (wrapUnit (phase + 1.0f - width), increment, toUnit);
     advancePhase (phase, increment);
     return out;
 }
 
+inline float oscPulse (float& phase, float increment, float width) noexcept
+{
+    return oscPulseWith (phase, increment, width, [increment] (float x) { return x / increment; });
+}
+
+// For an increment fixed for the note, with its reciprocal worked out once.
 inline float oscPulse (float& phase, float increment, float invIncrement, float width) noexcept
 {
-    const float out = (phase < width ? 1.0f : -1.0f) + blepResidual (phase, increment, invIncrement)
-                      - blepResidual (wrapUnit (phase + 1.0f - width), increment, invIncrement);
-    advancePhase (phase, increment);
-    return out;
+    return oscPulseWith (phase, increment, width, [invIncrement] (float x) { return x * invIncrement; });
 }
 
 inline void nudgePhase (float& phase, float amount, float scale) noexcept

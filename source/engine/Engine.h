@@ -194,10 +194,16 @@ private:
     // without computing it, until a note, a pad or PLAY wakes it.
     bool everythingSilent() const noexcept;
     void renderSilence (float* left, float* right, int numSamples) noexcept;
+    // Each part's output summed over a block: a sum that is no number shows
+    // the part whose state went bad.
+    struct PartSums
+    {
+        float drums = 0.0f, acid = 0.0f, bass = 0.0f, lead = 0.0f, echo = 0.0f, reverb = 0.0f, out = 0.0f;
+    };
     // A part whose output was no number in the last block starts again from
     // silence, with everything that part feeds, so one bad block never
-    // poisons the next. The arguments are the parts' block sums.
-    void recoverFromNonFinite (float drums, float acid, float bass, float lead, float echo, float reverb, float out) noexcept;
+    // poisons the next.
+    void recoverFromNonFinite (const PartSums& sums) noexcept;
 
     void undo() noexcept;
     void redo() noexcept;
@@ -237,7 +243,7 @@ private:
     int32_t voicesRenderedTo = 0; // the voices' samples written so far in the chunk
     void voicesCatchUp() noexcept;
     void renderChunk (float* left, float* right, int numSamples, bool running, double& pos, double beatsPerSample,
-                      float samplesPerBar, float& blockPeak, float (&sums)[7]) noexcept;
+                      float samplesPerBar, float& blockPeak, PartSums& sums) noexcept;
 };
 
 } // namespace korvelle

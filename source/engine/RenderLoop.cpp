@@ -35,19 +35,14 @@ void Engine::render (float* left, float* right, int numSamples, bool hostPlaying
 
     echo.setUp (tempo, settings);
     float blockPeak = 0.0f;
-    // Each part's output summed over the block: a sum that is no number
-    // shows the part whose state went bad. Drums, acid, bass, lead, echo,
-    // reverb, output.
-    float sums[7] = {};
+    PartSums sums;
     for (int done = 0; done < numSamples; done += kRenderChunk)
         renderChunk (left + done, right + done, std::min (kRenderChunk, numSamples - done), r, pos, beatsPerSample,
                      samplesPerBar, blockPeak, sums);
-    const float sumD = sums[0], sumA = sums[1], sumB = sums[2], sumL = sums[3], sumEcho = sums[4], sumRev = sums[5],
-                sumOut = sums[6];
 
-    if (! std::isfinite (sumD + sumA + sumB + sumL + sumEcho + sumRev + sumOut))
+    if (! std::isfinite (sums.drums + sums.acid + sums.bass + sums.lead + sums.echo + sums.reverb + sums.out))
     {
-        recoverFromNonFinite (sumD, sumA, sumB, sumL, sumEcho, sumRev, sumOut);
+        recoverFromNonFinite (sums);
         for (int i = 0; i < numSamples; ++i)
         {
             left[i] = std::isfinite (left[i]) ? left[i] : 0.0f;
@@ -59,14 +54,14 @@ void Engine::render (float* left, float* right, int numSamples, bool hostPlaying
 
     // Block end: a stopped instrument always restarts at beat 0.
     ownPosition = r ? pos : 0.0;
-    lastBlockSilent = numSamples > 0 && blockPeak < kQuietLevel && std::abs (sumOut) < kQuietLevel * (float) numSamples;
+    lastBlockSilent = numSamples > 0 && blockPeak < kQuietLevel && std::abs (sums.out) < kQuietLevel * (float) numSamples;
     peakLevel.store (blockPeak);
     updateEnergy (r, blockPeak);
     publishView();
 }
 
 void Engine::renderChunk (float* left, float* right, int numSamples, bool r, double& pos, double beatsPerSample,
-                          float samplesPerBar, float& blockPeak, float (&sums)[7]) noexcept
+                          float samplesPerBar, float& blockPeak, PartSums& sums) noexcept
 {
     const auto& s = settings;
 
@@ -100,12 +95,12 @@ void Engine::renderChunk (float* left, float* right, int numSamples, bool r, dou
         float echoL, echoR, revL, revR;
         echo.process (echoSend, echoL, echoR);
         reverb.process (revSend, s, revL, revR);
-        sums[0] += D;
-        sums[1] += A;
-        sums[2] += B;
-        sums[3] += L;
-        sums[4] += echoL + echoR;
-        sums[5] += revL + revR;
+        sums.drums += D;
+        sums.acid += A;
+        sums.bass += B;
+        sums.lead += L;
+        sums.echo += echoL + echoR;
+        sums.reverb += revL + revR;
 
         const float dry = D + A + B + L;
         float outL = dry + echoL * s.echoMix * 1.6f + revL * s.revMix * 1.4f;
@@ -126,7 +121,7 @@ void Engine::renderChunk (float* left, float* right, int numSamples, bool r, dou
 
         left[i] = outL;
         right[i] = outR;
-        sums[6] += outL + outR;
+        sums.out += outL + outR;
         blockPeak = std::max (blockPeak, std::abs (outL));
     }
 }
@@ -314,8 +309,9 @@ void Engine::renderSilence (float* left, float* right, int numSamples) noexcept
     publishView();
 }
 
-void Engine::recoverFromNonFinite (float d, float a, float b, float l, float echoSum, float revSum, float out) noexcept
+void Engine::recoverFromNonFinite (const PartSums& sums) noexcept
 {
+    const float d = sums.drums, a = sums.acid, b = sums.bass, l = sums.lead;
     // A part fed by a bad one went bad with it: the sends carry every voice
     // into the echo and the reverb, and everything reaches the master.
     if (! std::isfinite (d))
@@ -327,11 +323,11 @@ void Engine::recoverFromNonFinite (float d, float a, float b, float l, float ech
     if (! std::isfinite (l))
         silence (lead);
     const bool voicesBad = ! std::isfinite (d + a + b + l);
-    if (voicesBad || ! std::isfinite (echoSum))
+    if (voicesBad || ! std::isfinite (sums.echo))
         echo.reset();
-    if (voicesBad || ! std::isfinite (revSum))
+    if (voicesBad || ! std::isfinite (sums.reverb))
         reverb.reset();
-    if (voicesBad || ! std::isfinite (echoSum + revSum + out))
+    if (voicesBad || ! std::isfinite (sums.echo + sums.reverb + sums.out))
     {
         stutter.reset();
         master.reset();
