@@ -32,26 +32,6 @@ struct AdEnvelope
         decayFactor = std::exp (-1.0f / (sampleRate * decay / 4.6f));
     }
 
-    // The level that n more calls of next() would leave, without moving:
-    // what a control-rate ramp aims for.
-    float ahead (int n) const noexcept
-    {
-        float l = level;
-        if (stage == 1)
-        {
-            const float toPeak = (peak - l) / attackStep;
-            if (static_cast<float> (n) < toPeak)
-                return l + static_cast<float> (n) * attackStep;
-            n -= static_cast<int> (std::ceil (toPeak));
-            l = peak;
-        }
-        else if (stage != 2)
-        {
-            return l;
-        }
-        return n <= 0 ? l : l * std::pow (decayFactor, static_cast<float> (n));
-    }
-
     float next() noexcept
     {
         if (stage == 1)

@@ -3,7 +3,7 @@
 #include "dsp/OnePole.h"
 #include "dsp/Oscillators.h"
 
-#include "dsp/ExactRound.h"
+#include "dsp/LeadLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,7 +64,6 @@ void triggerLead (LeadPool& pool, float note, float velocity, const LeadSettings
     v.adsr.sampleRate = pool.sampleRate;
     setAdsrTimes (v.adsr, s.leadMode, s);
     v.modEnv.start (1.0f, 0.001f, s.leadMode == kGlassBell ? 1.2f : 0.6f, pool.sampleRate);
-    v.controlLeft = 0;
     v.controlMode = -1;
     for (auto& p : v.phase)
         p = v.noise.next();
@@ -95,41 +94,6 @@ const float kVowelTable[5][3] = {
 namespace
 {
     constexpr float kTwoPi = 6.2831853071795864769f;
-
-    [[gnu::always_inline]] inline float nextAdsr (LeadAdsr& a) noexcept
-    {
-        switch (a.stage)
-        {
-            case 1:
-                a.level += a.attackStep;
-                if (a.level >= 1.0f)
-                {
-                    a.level = 1.0f;
-                    a.stage = 2;
-                }
-                break;
-            case 2:
-                a.level += a.decayFactor * (a.sustain - a.level);
-                if (std::abs (a.level - a.sustain) < 0.0001f)
-                    a.stage = 3;
-                break;
-            case 3:
-                a.level = a.sustain;
-                break;
-            case 4:
-                a.level *= a.releaseFactor;
-                if (a.level < 0.00001f)
-                {
-                    a.level = 0.0f;
-                    a.stage = 0;
-                }
-                break;
-            default:
-                break;
-        }
-        return a.level;
-    }
-
     constexpr float kVowelQ[3] = { 9.0f, 11.0f, 13.0f };
 
     // The slowly moving values of a voice n samples after the current one
@@ -170,16 +134,16 @@ namespace
             case 4:
                 c.wobble = 0.35f * std::sin (kTwoPi * (s.leadVib * 6.0f + 0.5f) * t) + 0.5f;
                 break;
-            case 5:
-                c.filters[0] = Svf::coefficientsFor (B * 5000.0f * (v.modEnv.ahead (n + 1) + 0.3f) + 500.0f, 1.2f, sr);
-                break;
             default:
                 break;
         }
         return c;
     }
 
-    void rampTowards (LeadVoice& v, const LeadSettings& s) noexcept
+    // Plans the voice's ramps for the next length samples: from its values
+    // now (or, on a new note or mode, worked out afresh) to the exact values
+    // length samples on.
+    void rampTowards (LeadVoice& v, const LeadSettings& s, int length) noexcept
     {
         if (v.controlMode != s.leadMode)
         {
@@ -190,8 +154,8 @@ namespace
         {
             v.control = v.controlTarget;
         }
-        v.controlTarget = controlAt (v, s, kLeadControlPeriod);
-        constexpr float per = 1.0f / static_cast<float> (kLeadControlPeriod);
+        v.controlTarget = controlAt (v, s, length);
+        const float per = 1.0f / static_cast<float> (length);
         v.controlStep.ratio = (v.controlTarget.ratio - v.control.ratio) * per;
         v.controlStep.wobble = (v.controlTarget.wobble - v.control.wobble) * per;
         for (int i = 0; i < 3; ++i)
@@ -200,174 +164,179 @@ namespace
             const auto& b = v.controlTarget.filters[i];
             v.controlStep.filters[i] = { (b.a1 - a.a1) * per, (b.a2 - a.a2) * per, (b.a3 - a.a3) * per };
         }
-        v.controlLeft = kLeadControlPeriod;
     }
 
-    void stepRamps (LeadControl& c, const LeadControl& step, int filters) noexcept
+    void gather (LeadPool& pool, const LeadSettings& s) noexcept
     {
-        c.ratio += step.ratio;
-        c.wobble += step.wobble;
-        for (int i = 0; i < filters; ++i)
+        auto& L = pool.lanes;
+        for (int l = 0; l < LeadPool::kVoices; ++l)
         {
-            c.filters[i].a1 += step.filters[i].a1;
-            c.filters[i].a2 += step.filters[i].a2;
-            c.filters[i].a3 += step.filters[i].a3;
-        }
-    }
-
-    float voxFormant (LeadVoice& v, float dt, float bright) noexcept
-    {
-        const float n = v.noise.next() * 2.0f - 1.0f;
-        const float saw = oscSaw (v.phase[0], dt);
-        const float pulse = oscPulse (v.phase[1], dt, 0.15f);
-        const float source = 0.4f * pulse + 0.6f * saw + 0.04f * n;
-
-        v.formant1.use (v.control.filters[0]);
-        v.formant2.use (v.control.filters[1]);
-        v.formant3.use (v.control.filters[2]);
-        const float b1 = v.formant1.tick (source).bp;
-        const float b2 = v.formant2.tick (source).bp;
-        const float b3 = v.formant3.tick (source).bp;
-        return 1.6f * ((bright * 0.6f + 0.4f) * b3 + 1.4f * b1 + b2);
-    }
-
-// One sample of an active voice in one mode, made for loops that keep the
-// mode for a whole run of samples.
-template <int32_t Mode>
-[[gnu::always_inline]] inline float leadSample (LeadVoice& v, const LeadSettings& s) noexcept
-{
-    const float sr = v.sampleRate;
-    v.time += v.secondsPerSample;
-    v.freq = glide (v.freq, v.targetFreq, 0.045f, sr, v.glideMemo);
-    if (v.controlLeft <= 0 || v.controlMode != s.leadMode)
-        rampTowards (v, s);
-    --v.controlLeft;
-    advancePhase (v.vibPhase, 5.2f * v.secondsPerSample);
-
-    const float level = nextAdsr (v.adsr);
-
-    const float dt = v.control.ratio * v.freq * v.secondsPerSample;
-    const float B = s.leadBright;
-    const float D = s.leadDetune;
-    float out = 0.0f;
-    int rampedFilters = 0;
-    switch (Mode)
-    {
-        case 0: // VELVET EP
-        {
-            const float m = v.modEnv.next();
-            const float mod = oscSine (v.phase[1], dt);
-            const float tine = oscSine (v.phase[2], 14.0f * dt);
-            nudgePhase (v.phase[0], dt * mod * (B * 2.5f + 0.8f) * (m + 0.3f), 0.5f);
-            const float body = oscSine (v.phase[0], dt);
-            const float tremolo = v.control.wobble;
-            out = (0.25f * s.leadVib * tremolo + 1.0f) * (0.8f * body + 0.15f * tine * m * B);
-            break;
-        }
-        case 1: // ANALOG HAZE
-        {
-            const float sub = oscSaw (v.phase[2], dt / 2.0f);
-            const float w = D * 0.01f + 1.0f;
-            const float x = 0.4f * (oscSaw (v.phase[1], dt / w) + oscSaw (v.phase[0], dt * w) + 0.5f * sub);
-            v.filter.use (v.control.filters[0]);
-            out = v.filter.tick (x).lp;
-            rampedFilters = 1;
-            break;
-        }
-        case 2: // VOX FORMANT
-            out = voxFormant (v, dt, B);
-            rampedFilters = 3;
-            break;
-        case 3: // MUSIC BOX
-        {
-            const float m = v.modEnv.next();
-            const float mod = oscSine (v.phase[1], 3.5f * dt);
-            nudgePhase (v.phase[0], dt, 1.2f * mod * m);
-            const float upper = oscSine (v.phase[2], (D * 0.003f + 1.0f) * 4.0f * dt);
-            out = 0.2f * upper * m + 0.8f * oscSine (v.phase[0], dt);
-            break;
-        }
-        case 4: // BRAIN SQUARE
-        {
-            const float width = v.control.wobble;
-            const float x = 0.6f * oscPulse (v.phase[0], dt, width) + 0.25f * oscPulse (v.phase[1], (D * 0.004f + 1.0f) * 2.0f * dt, 0.5f);
-            v.filter.setup (B * 6000.0f + 400.0f, 1.4f, sr);
-            const float y = v.filter.tick (x).lp;
-            if (++v.quantCount >= 3)
+            const auto& v = pool.voices[l];
+            L.active[l] = v.active ? 1.0f : 0.0f;
+            L.velocity[l] = v.velocity;
+            L.secondsPerSample[l] = v.secondsPerSample;
+            L.freq[l] = v.freq;
+            L.targetFreq[l] = v.targetFreq;
+            for (int p = 0; p < 4; ++p)
+                L.phase[p][l] = v.phase[p];
+            L.level[l] = v.adsr.level;
+            L.stage[l] = static_cast<float> (v.adsr.stage);
+            L.attackStep[l] = v.adsr.attackStep;
+            L.decayFactor[l] = v.adsr.decayFactor;
+            L.sustain[l] = v.adsr.sustain;
+            L.releaseFactor[l] = v.adsr.releaseFactor;
+            L.modLevel[l] = v.modEnv.level;
+            L.modStage[l] = static_cast<float> (v.modEnv.stage);
+            L.modPeak[l] = v.modEnv.peak;
+            L.modAttackStep[l] = v.modEnv.attackStep;
+            L.modDecayFactor[l] = v.modEnv.decayFactor;
+            const Svf* filters[4] = { &v.filter, &v.formant1, &v.formant2, &v.formant3 };
+            for (int f = 0; f < 4; ++f)
             {
-                v.quantCount = 0;
-                v.quantHeld = roundHalfAway (24.0f * y) / 24.0f;
+                L.ic1[f][l] = filters[f]->ic1;
+                L.ic2[f][l] = filters[f]->ic2;
             }
-            out = y + 0.5f * (v.quantHeld - y);
-            break;
+            L.noise[l] = v.noise.state;
+            L.quantHeld[l] = v.quantHeld;
+            L.quantCount[l] = static_cast<float> (v.quantCount);
+            L.ratio[l] = v.control.ratio;
+            L.wobble[l] = v.control.wobble;
+            // A silent voice's ramps hold still, so its values stay what they were.
+            const float moving = v.active ? 1.0f : 0.0f;
+            L.ratioStep[l] = v.controlStep.ratio * moving;
+            L.wobbleStep[l] = v.controlStep.wobble * moving;
+            for (int f = 0; f < 3; ++f)
+            {
+                L.coef[f][0][l] = v.control.filters[f].a1;
+                L.coef[f][1][l] = v.control.filters[f].a2;
+                L.coef[f][2][l] = v.control.filters[f].a3;
+                L.coefStep[f][0][l] = v.controlStep.filters[f].a1 * moving;
+                L.coefStep[f][1][l] = v.controlStep.filters[f].a2 * moving;
+                L.coefStep[f][2][l] = v.controlStep.filters[f].a3 * moving;
+            }
         }
-        case 5: // RAVE STAB
-        {
-            const float w = D * 0.012f + 1.0f;
-            const float x = 0.3f * (oscSaw (v.phase[1], dt * w) + oscSaw (v.phase[0], dt) + oscSaw (v.phase[2], dt / w)
-                                    + 0.4f * oscSaw (v.phase[3], 2.0f * dt));
-            v.modEnv.next();
-            v.filter.use (v.control.filters[0]);
-            out = v.filter.tick (x).lp;
-            rampedFilters = 1;
-            break;
-        }
-        case 6: // GLASS BELL
-        {
-            const float m = v.modEnv.next();
-            const float mod = oscSine (v.phase[1], 3.5f * dt);
-            nudgePhase (v.phase[0], dt, mod * m * (B * 3.0f + 1.0f));
-            out = 0.8f * oscSine (v.phase[0], dt);
-            break;
-        }
-        default:
-            break;
+        L.sampleRate = pool.sampleRate;
+        L.glideKeep = 1.0f - pool.glideMemo (-1.0f / (0.045f * pool.sampleRate), expOf);
+        L.bright = s.leadBright;
+        L.detune = s.leadDetune;
+        L.vibrato = s.leadVib;
+        const auto square = Svf::coefficientsFor (s.leadBright * 6000.0f + 400.0f, 1.4f, pool.sampleRate);
+        L.squareCoef[0] = square.a1;
+        L.squareCoef[1] = square.a2;
+        L.squareCoef[2] = square.a3;
     }
-    stepRamps (v.control, v.controlStep, rampedFilters);
 
-    if (v.adsr.stage == 0)
-        v.active = 0;
-    return out * level * v.velocity;
-}
-
-template <int32_t Mode>
-void addLeadRun (LeadVoice& v, const LeadSettings& s, float* __restrict sum, int numSamples) noexcept
-{
-    for (int i = 0; i < numSamples && v.active; ++i)
-        sum[i] += leadSample<Mode> (v, s);
-}
-}
-
-float renderLead (LeadVoice& v, const LeadSettings& s) noexcept
-{
-    if (! v.active)
-        return 0.0f;
-    switch (s.leadMode)
+    // Hands a lane's moving values back to the voice it was gathered from.
+    void scatter (LeadPool& pool, int l) noexcept
     {
-        case 0: return leadSample<0> (v, s);
-        case 1: return leadSample<1> (v, s);
-        case 2: return leadSample<2> (v, s);
-        case 3: return leadSample<3> (v, s);
-        case 4: return leadSample<4> (v, s);
-        case 5: return leadSample<5> (v, s);
-        case 6: return leadSample<6> (v, s);
-        default: return leadSample<-1> (v, s);
+        const auto& L = pool.lanes;
+        auto& v = pool.voices[l];
+        v.active = L.active[l] != 0.0f ? 1 : 0;
+        v.freq = L.freq[l];
+        for (int p = 0; p < 4; ++p)
+            v.phase[p] = L.phase[p][l];
+        v.adsr.level = L.level[l];
+        v.adsr.stage = static_cast<int32_t> (L.stage[l]);
+        v.modEnv.level = L.modLevel[l];
+        v.modEnv.stage = static_cast<int32_t> (L.modStage[l]);
+        Svf* filters[4] = { &v.filter, &v.formant1, &v.formant2, &v.formant3 };
+        for (int f = 0; f < 4; ++f)
+        {
+            filters[f]->ic1 = L.ic1[f][l];
+            filters[f]->ic2 = L.ic2[f][l];
+        }
+        v.noise.state = L.noise[l];
+        v.quantHeld = L.quantHeld[l];
+        v.quantCount = static_cast<int32_t> (L.quantCount[l]);
+        v.control.ratio = L.ratio[l];
+        v.control.wobble = L.wobble[l];
+        for (int f = 0; f < 3; ++f)
+            v.control.filters[f] = { L.coef[f][0][l], L.coef[f][1][l], L.coef[f][2][l] };
+    }
+
+    // Plans a sounding lane's ramps at the sample the lanes are about to render.
+    void planLane (LeadPool& pool, const LeadSettings& s, int l, int length) noexcept
+    {
+        auto& L = pool.lanes;
+        auto& v = pool.voices[l];
+        // What the plan reads as the voice's state at its next sample.
+        const float time = v.time;
+        v.time += v.secondsPerSample;
+        v.modEnv.level = L.modLevel[l];
+        v.modEnv.stage = static_cast<int32_t> (L.modStage[l]);
+        rampTowards (v, s, length);
+        v.time = time;
+        L.ratio[l] = v.control.ratio;
+        L.wobble[l] = v.control.wobble;
+        L.ratioStep[l] = v.controlStep.ratio;
+        L.wobbleStep[l] = v.controlStep.wobble;
+        for (int f = 0; f < 3; ++f)
+        {
+            L.coef[f][0][l] = v.control.filters[f].a1;
+            L.coef[f][1][l] = v.control.filters[f].a2;
+            L.coef[f][2][l] = v.control.filters[f].a3;
+            L.coefStep[f][0][l] = v.controlStep.filters[f].a1;
+            L.coefStep[f][1][l] = v.controlStep.filters[f].a2;
+            L.coefStep[f][2][l] = v.controlStep.filters[f].a3;
+        }
+    }
+
+    // The clocks the plans read, moved on as the lanes' samples were rendered.
+    void advanceClocks (LeadPool& pool, int l, int numSamples) noexcept
+    {
+        auto& v = pool.voices[l];
+        const float vibStep = 5.2f * v.secondsPerSample;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            v.time += v.secondsPerSample;
+            advancePhase (v.vibPhase, vibStep);
+        }
     }
 }
 
-void addLeadInto (LeadVoice& v, const LeadSettings& s, float* sum, int numSamples) noexcept
+void addLeadInto (LeadPool& pool, const LeadSettings& s, float* sum, int numSamples) noexcept
 {
-    switch (s.leadMode)
+    bool sounding = false;
+    for (const auto& v : pool.voices)
+        sounding = sounding || v.active != 0;
+    if (! sounding)
     {
-        case 0: addLeadRun<0> (v, s, sum, numSamples); break;
-        case 1: addLeadRun<1> (v, s, sum, numSamples); break;
-        case 2: addLeadRun<2> (v, s, sum, numSamples); break;
-        case 3: addLeadRun<3> (v, s, sum, numSamples); break;
-        case 4: addLeadRun<4> (v, s, sum, numSamples); break;
-        case 5: addLeadRun<5> (v, s, sum, numSamples); break;
-        case 6: addLeadRun<6> (v, s, sum, numSamples); break;
-        default: addLeadRun<-1> (v, s, sum, numSamples); break;
+        pool.controlLeft = (pool.controlLeft - numSamples % kLeadControlPeriod + kLeadControlPeriod) % kLeadControlPeriod;
+        return;
     }
+
+    gather (pool, s);
+    bool wasActive[LeadPool::kVoices];
+    for (int l = 0; l < LeadPool::kVoices; ++l)
+    {
+        wasActive[l] = pool.voices[l].active != 0;
+        // A new note, or a new mode: planned now, up to the pool's next control point.
+        if (wasActive[l] && pool.voices[l].controlMode != s.leadMode && pool.controlLeft > 0)
+            planLane (pool, s, l, pool.controlLeft);
+    }
+
+    while (numSamples > 0)
+    {
+        if (pool.controlLeft <= 0)
+        {
+            for (int l = 0; l < LeadPool::kVoices; ++l)
+                if (pool.lanes.active[l] != 0.0f)
+                    planLane (pool, s, l, kLeadControlPeriod);
+            pool.controlLeft = kLeadControlPeriod;
+        }
+        const int n = std::min (numSamples, static_cast<int> (pool.controlLeft));
+        renderLeadLanes (pool.lanes, s.leadMode, sum, n);
+        for (int l = 0; l < LeadPool::kVoices; ++l)
+            if (wasActive[l])
+                advanceClocks (pool, l, n);
+        pool.controlLeft -= n;
+        sum += n;
+        numSamples -= n;
+    }
+
+    for (int l = 0; l < LeadPool::kVoices; ++l)
+        if (wasActive[l])
+            scatter (pool, l);
 }
 
 } // namespace korvelle

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/AdEnvelope.h"
+#include "dsp/LeadLanes.h"
 #include "dsp/Memo.h"
 #include "dsp/Svf.h"
 #include "model/EngineSettings.h"
@@ -57,9 +58,7 @@ struct LeadVoice
     Xorshift32 noise { 77 };
     float quantHeld = 0.0f; // BRAIN SQUARE's held quantised sample
     int32_t quantCount = 0;
-    Memo glideMemo {};
     LeadControl control {}, controlStep {}, controlTarget {};
-    int32_t controlLeft = 0;  // samples until the next control point
     int32_t controlMode = -1; // the mode the ramps were planned for; -1 plans afresh
 };
 
@@ -69,6 +68,11 @@ struct LeadPool
     LeadVoice voices[kVoices] {};
     float sampleRate = 48000.0f;
     int32_t stealIndex = 0;
+    // Every sounding voice plans its ramps on the same samples, so that all
+    // of them can be rendered side by side between two control points.
+    int32_t controlLeft = 0; // samples until the next control point
+    Memo glideMemo {};
+    LeadLanes lanes {};
 };
 
 void triggerLead (LeadPool& pool, float note, float velocity, const LeadSettings& settings) noexcept;
@@ -76,11 +80,9 @@ void triggerLead (LeadPool& pool, float note, float velocity, const LeadSettings
 void releaseLead (LeadPool& pool, float note) noexcept;
 // Transport stop: every sounding voice goes into its release.
 void releaseAllLead (LeadPool& pool) noexcept;
-// One sample of one voice; an inactive voice returns 0 at once.
-float renderLead (LeadVoice& voice, const LeadSettings& settings) noexcept;
-// Adds the voice's next numSamples samples to sum, as renderLead would give
-// them one by one; a voice that falls idle stops there.
-void addLeadInto (LeadVoice& voice, const LeadSettings& settings, float* sum, int numSamples) noexcept;
+// Adds the sounding voices' next numSamples samples to sum; a voice that
+// falls idle stops there.
+void addLeadInto (LeadPool& pool, const LeadSettings& settings, float* sum, int numSamples) noexcept;
 
 // Formant frequencies (Hz) of the five vowels of VOX FORMANT.
 extern const float kVowelTable[5][3];

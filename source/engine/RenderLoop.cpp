@@ -138,8 +138,7 @@ void Engine::voicesCatchUp() noexcept
     renderBassInto (bass, s.bass, chunkVoices[BassBus] + from, n);
     float* sum = chunkVoices[LeadBus] + from;
     std::fill (sum, sum + n, 0.0f);
-    for (auto& voice : lead.voices)
-        addLeadInto (voice, s.lead, sum, n);
+    addLeadInto (lead, s.lead, sum, n);
     voicesRenderedTo = chunkSample;
 }
 

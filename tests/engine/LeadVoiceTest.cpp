@@ -16,12 +16,9 @@ namespace
 
     std::vector<float> render (LeadPool& pool, const LeadSettings& s, int n)
     {
-        return collect (n, [&] {
-            float sum = 0.0f;
-            for (auto& v : pool.voices)
-                sum += renderLead (v, s);
-            return sum;
-        });
+        std::vector<float> out ((size_t) n, 0.0f);
+        addLeadInto (pool, s, out.data(), n);
+        return out;
     }
 
     int activeVoices (const LeadPool& pool)
