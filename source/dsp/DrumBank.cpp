@@ -20,21 +20,22 @@ namespace
 
     void startHat (DrumVoice& v, const DrumKit& kit, float ratio) noexcept
     {
-        for (auto& p : v.hatPhases)
-            p = v.noise.next();
+        for (int i = 0; i < HatPulses::kOscillators; ++i)
+            v.hat.phases[i] = v.noise.next();
         v.baseFreq = kit.hatMultiplier * ratio;
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < HatPulses::kOscillators; ++i)
         {
-            v.hatSteps[i] = kHatFreqs[i] * v.baseFreq / v.sampleRate;
-            v.hatInvSteps[i] = 1.0f / v.hatSteps[i];
+            v.hat.steps[i] = kHatFreqs[i] * v.baseFreq / v.sampleRate;
+            v.hat.inverseSteps[i] = 1.0f / v.hat.steps[i];
         }
         v.filter1.setup (kit.hatBand, 0.9f, v.sampleRate);
         v.filter2.setup (7000.0f, 0.7f, v.sampleRate);
     }
 
     // One sample of a voice of one type, made for loops over a run of samples.
+    // hatPulses: the sum of a hat's six oscillators at this sample.
     template <int32_t Type>
-    [[gnu::always_inline]] inline float renderVoice (DrumVoice& v, const DrumKit& kit) noexcept
+    [[gnu::always_inline]] inline float renderVoice (DrumVoice& v, const DrumKit& kit, float hatPulses) noexcept
     {
         float env = v.ampEnv.next();
         const float sr = v.sampleRate;
@@ -70,10 +71,7 @@ namespace
             case ClosedHat:
             case OpenHat:
             {
-                float sum = 0.0f;
-                for (int i = 0; i < 6; ++i)
-                    sum += oscPulse (v.hatPhases[i], v.hatSteps[i], v.hatInvSteps[i], 0.5f);
-                const float input = 0.25f * sum + 0.15f * bipolar (v);
+                const float input = 0.25f * hatPulses + 0.15f * bipolar (v);
                 const float b = v.filter1.bandPass (input);
                 return v.filter2.highPass (b) * 1.6f * env;
             }
@@ -166,9 +164,10 @@ namespace
     // One sample of one voice through its crusher; the voice falls idle
     // once its envelopes have run out.
     template <int32_t Type>
-    [[gnu::always_inline]] inline float crushedSample (DrumBank& bank, DrumVoice& v, const DrumKit& kit, float amount) noexcept
+    [[gnu::always_inline]] inline float crushedSample (DrumBank& bank, DrumVoice& v, const DrumKit& kit, float amount,
+                                                       float hatPulses) noexcept
     {
-        float out = renderVoice<Type> (v, kit);
+        float out = renderVoice<Type> (v, kit, hatPulses);
         if (amount > 0.01f)
         {
             v.crushCount += 1;
@@ -193,8 +192,25 @@ namespace
     template <int32_t Type>
     void addVoiceRun (DrumBank& bank, DrumVoice& v, const DrumKit& kit, float amount, float* __restrict out, int numSamples) noexcept
     {
-        for (int i = 0; i < numSamples && v.active; ++i)
-            out[i] += crushedSample<Type> (bank, v, kit, amount) * v.velocity;
+        if constexpr (Type == ClosedHat || Type == OpenHat)
+        {
+            // The oscillators run ahead a piece at a time; a hat that falls
+            // silent within a piece leaves phases that its next hit resets.
+            constexpr int kPiece = 128;
+            float pulses[kPiece];
+            for (int from = 0; from < numSamples && v.active; from += kPiece)
+            {
+                const int n = std::min (kPiece, numSamples - from);
+                renderHatPulses (v.hat, pulses, n);
+                for (int i = 0; i < n && v.active; ++i)
+                    out[from + i] += crushedSample<Type> (bank, v, kit, amount, pulses[i]) * v.velocity;
+            }
+        }
+        else
+        {
+            for (int i = 0; i < numSamples && v.active; ++i)
+                out[i] += crushedSample<Type> (bank, v, kit, amount, 0.0f) * v.velocity;
+        }
     }
 
     // The voice's next numSamples samples added to out; the type chosen once for the run.

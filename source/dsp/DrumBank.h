@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/AdEnvelope.h"
+#include "dsp/HatPulses.h"
 #include "dsp/Memo.h"
 #include "dsp/Svf.h"
 #include "model/EngineSettings.h"
@@ -20,10 +21,7 @@ struct DrumVoice
     AdEnvelope pitchEnv {};
     AdEnvelope auxEnv {};
     float phase1 = 0.0f, phase2 = 0.0f;
-    float hatPhases[6] {};
-    // The hats' six phase increments, fixed for the note.
-    float hatSteps[6] {};
-    float hatInvSteps[6] {};
+    HatPulses hat {}; // the hats' six oscillators, their increments fixed for the note
     Svf filter1 {};
     Svf filter2 {};
     Xorshift32 noise { 1234 };

@@ -70,14 +70,15 @@ void MasterSection::process (float& L, float& R, float djValue, const EngineSett
     if (s.crushBits > 0.01f)
     {
         const float q = crushPowMemo (14.0f - 11.0f * s.crushBits, [] (float x) { return std::pow (2.0f, x); });
-        L = roundHalfAway (L * q) / q;
-        R = roundHalfAway (R * q) / q;
+        const float step = crushStepMemo (q, [] (float x) { return 1.0f / x; });
+        L = roundHalfAway (L * q) * step;
+        R = roundHalfAway (R * q) * step;
     }
 
     const float p = 4.0f * s.drive + 1.0f;
-    const float root = std::sqrt (p);
-    L = softClip (p * L) / root;
-    R = softClip (p * R) / root;
+    const float gain = driveGainMemo (p, [] (float x) { return 1.0f / std::sqrt (x); });
+    L = softClip (p * L) * gain;
+    R = softClip (p * R) * gain;
 
     dcL += (L - dcL) * dcCoefL;
     L -= dcL;

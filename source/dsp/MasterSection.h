@@ -19,7 +19,7 @@ struct MasterSection
     float heldL = 0.0f, heldR = 0.0f;
     int32_t crushCount = 0;
     float limiterGain = 1.0f;
-    Memo djPowMemo {}, crushPowMemo {};
+    Memo djPowMemo {}, crushPowMemo {}, crushStepMemo {}, driveGainMemo {};
 
     void prepare (float rate) noexcept;
     // Clears the filters, the crusher's hold and the limiter.

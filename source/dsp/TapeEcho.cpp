@@ -53,6 +53,7 @@ void TapeEcho::setUp (float tempo, const EngineSettings& s) noexcept
     hpCoefA = hpCoefB = onePoleCoef (tape ? 140.0f : 40.0f, sampleRate, hpMemo);
     setup.feedback = std::clamp (s.echoFb, 0.0f, 0.95f);
     setup.drive = tape ? 1.0f + 2.0f * s.echoWow : 1.0f;
+    setup.inverseDrive = 1.0f / setup.drive;
     setup.wowStep = 0.55f / sampleRate;
     setup.flutterStep = 5.8f / sampleRate;
 }
@@ -108,8 +109,8 @@ void TapeEcho::process (float send, float& outL, float& outR) noexcept
 
     const float fb = setup.feedback;
     const float drive = setup.drive;
-    const float writtenA = softClip ((toneB * fb + send) * drive) / drive;
-    const float writtenB = softClip ((toneA * fb + send) * drive) / drive;
+    const float writtenA = softClip ((toneB * fb + send) * drive) * setup.inverseDrive;
+    const float writtenB = softClip ((toneA * fb + send) * drive) * setup.inverseDrive;
     bufA[(size_t) writePos] = writtenA;
     bufB[(size_t) writePos] = writtenB;
     writePos = (writePos + 1) & mask;

@@ -27,7 +27,7 @@ struct TapeEcho
     struct Setup
     {
         float delay = 64.0f, depth = 0.0f, norm = 1.0f, inverseHeads = 1.0f;
-        float feedback = 0.0f, drive = 1.0f, wowStep = 0.0f, flutterStep = 0.0f;
+        float feedback = 0.0f, drive = 1.0f, inverseDrive = 1.0f, wowStep = 0.0f, flutterStep = 0.0f;
         int32_t heads = 1, headCount = 1;
     } setup {};
     // Samples for which everything written and read was below the quiet level.

@@ -28,8 +28,9 @@ void Engine::prepare (double newSampleRate)
     acid.sampleRate = sampleRate;
     bass.sampleRate = sampleRate;
     lead.sampleRate = sampleRate;
-    // Picks the lead's instruction set here rather than on the first audio block.
+    // Picks the instruction sets here rather than on the first audio block.
     renderLeadLanes (lead.lanes, 0, nullptr, 0);
+    renderHatPulses (drums.voices[ClosedHat].hat, nullptr, 0);
     echo.prepare (sampleRate);
     reverb.prepare (sampleRate);
     stutter.prepare (sampleRate);
