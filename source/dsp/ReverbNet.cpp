@@ -50,52 +50,77 @@ void ReverbNet::reset() noexcept
     std::fill (std::begin (lineLp), std::end (lineLp), 0.0f);
 }
 
-void ReverbNet::process (float send, const EngineSettings& s, float& outL, float& outR) noexcept
+void ReverbNet::process (const float* send, const EngineSettings& s, float* outL, float* outR, int numSamples) noexcept
 {
     if (lines[0].empty())
     {
-        outL = outR = 0.0f;
+        std::fill (outL, outL + numSamples, 0.0f);
+        std::fill (outR, outR + numSamples, 0.0f);
         return;
-    }
-
-    float y = send;
-    float loudest = std::abs (send);
-    for (int a = 0; a < 2; ++a)
-    {
-        float& cell = allpass[a][(size_t) apPos[a]];
-        const float out = cell - 0.6f * y;
-        cell = 0.6f * out + y;
-        loudest = std::max ({ loudest, std::abs (cell), std::abs (out) });
-        apPos[a] = (apPos[a] + 1) % apLen[a];
-        y = out;
     }
 
     const float frac = 0.5f + 0.5f * s.revSize;
     const float damp = 1.0f - (0.15f + 0.6f * s.revDamp);
     const float g = 0.7f + 0.27f * s.revSize;
-
+    int32_t reach[4];
+    float* line[4];
     for (int i = 0; i < 4; ++i)
     {
         // The line's longest reach is its own length: a read point never
         // passes the newest sample.
-        const int32_t dly = std::min (lineLen[i], std::max (64, static_cast<int32_t> (static_cast<float> (lineLen[i]) * frac)));
-        int32_t r = linePos[i] - dly;
-        while (r < 0)
-            r += lineLen[i];
-        lineLp[i] += (lines[i][(size_t) r] - lineLp[i]) * damp;
+        reach[i] = std::min (lineLen[i], std::max (64, static_cast<int32_t> (static_cast<float> (lineLen[i]) * frac)));
+        line[i] = lines[i].data();
     }
-    const float sum = 0.5f * (lineLp[0] + lineLp[1] + lineLp[2] + lineLp[3]);
-    for (int i = 0; i < 4; ++i)
+    float* stage[2] = { allpass[0].data(), allpass[1].data() };
+    // Positions and filters in registers for the run; the lines are the only memory written.
+    int32_t stagePos[2] = { apPos[0], apPos[1] };
+    int32_t at[4] = { linePos[0], linePos[1], linePos[2], linePos[3] };
+    float low[4] = { lineLp[0], lineLp[1], lineLp[2], lineLp[3] };
+    int32_t quiet = quietRun;
+
+    for (int n = 0; n < numSamples; ++n)
     {
-        const float written = (lineLp[i] - sum) * g + y;
-        lines[i][(size_t) linePos[i]] = written;
-        loudest = std::max ({ loudest, std::abs (written), std::abs (lineLp[i]) });
-        linePos[i] = (linePos[i] + 1) % lineLen[i];
+        float y = send[n];
+        float loudest = std::abs (y);
+        for (int a = 0; a < 2; ++a)
+        {
+            float& cell = stage[a][stagePos[a]];
+            const float out = cell - 0.6f * y;
+            cell = 0.6f * out + y;
+            loudest = std::max ({ loudest, std::abs (cell), std::abs (out) });
+            stagePos[a] = stagePos[a] + 1 == apLen[a] ? 0 : stagePos[a] + 1;
+            y = out;
+        }
+
+        for (int i = 0; i < 4; ++i)
+        {
+            int32_t r = at[i] - reach[i];
+            while (r < 0)
+                r += lineLen[i];
+            low[i] += (line[i][r] - low[i]) * damp;
+        }
+        const float sum = 0.5f * (low[0] + low[1] + low[2] + low[3]);
+        for (int i = 0; i < 4; ++i)
+        {
+            const float written = (low[i] - sum) * g + y;
+            line[i][at[i]] = written;
+            loudest = std::max ({ loudest, std::abs (written), std::abs (low[i]) });
+            at[i] = at[i] + 1 == lineLen[i] ? 0 : at[i] + 1;
+        }
+
+        outL[n] = low[0] + 0.6f * low[2];
+        outR[n] = low[1] + 0.6f * low[3];
+        quiet = countQuiet (quiet, loudest < kQuietLevel);
     }
 
-    outL = lineLp[0] + 0.6f * lineLp[2];
-    outR = lineLp[1] + 0.6f * lineLp[3];
-    quietRun = countQuiet (quietRun, loudest < kQuietLevel);
+    for (int a = 0; a < 2; ++a)
+        apPos[a] = stagePos[a];
+    for (int i = 0; i < 4; ++i)
+    {
+        linePos[i] = at[i];
+        lineLp[i] = low[i];
+    }
+    quietRun = quiet;
 }
 
 } // namespace korvelle

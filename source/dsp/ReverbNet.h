@@ -30,7 +30,11 @@ struct ReverbNet
     bool isQuiet() const noexcept;
     // Silences every line in place, without allocating.
     void reset() noexcept;
-    void process (float send, const EngineSettings& settings, float& outL, float& outR) noexcept;
+    void process (const float* send, const EngineSettings& settings, float* outL, float* outR, int numSamples) noexcept;
+    void process (float send, const EngineSettings& settings, float& outL, float& outR) noexcept
+    {
+        process (&send, settings, &outL, &outR, 1);
+    }
 };
 
 } // namespace korvelle

@@ -58,68 +58,103 @@ void TapeEcho::setUp (float tempo, const EngineSettings& s) noexcept
     setup.flutterStep = 5.8f / sampleRate;
 }
 
-void TapeEcho::process (float send, float& outL, float& outR) noexcept
+void TapeEcho::process (const float* send, float* outL, float* outR, int numSamples) noexcept
 {
-    if (size < 2)
+    if (size < 2 || setup.headCount == 0)
     {
-        outL = outR = 0.0f;
+        // No tape yet, or an out-of-range head choice: a silent tape that still runs.
+        std::fill (outL, outL + numSamples, 0.0f);
+        std::fill (outR, outR + numSamples, 0.0f);
+        if (size < 2)
+            return;
+        writePos = (writePos + numSamples) & (size - 1);
+        for (int n = 0; n < numSamples; ++n)
+        {
+            wowPhase += setup.wowStep;
+            if (wowPhase > 1.0f)
+                wowPhase -= 1.0f;
+            flutterPhase += setup.flutterStep;
+            if (flutterPhase > 1.0f)
+                flutterPhase -= 1.0f;
+        }
         return;
     }
 
-    wowPhase += setup.wowStep;
-    if (wowPhase > 1.0f)
-        wowPhase -= 1.0f;
-    flutterPhase += setup.flutterStep;
-    if (flutterPhase > 1.0f)
-        flutterPhase -= 1.0f;
-
-    const float mod = (18.0f * sineOfTurns (wowPhase) + 2.5f * sineOfTurns (flutterPhase)) * setup.depth;
-
-    const int mask = size - 1;
-    if (setup.headCount == 0)
-    {
-        // Only reachable with an out-of-range head choice: behave as a silent tape.
-        outL = outR = 0.0f;
-        writePos = (writePos + 1) & mask;
-        return;
-    }
-    float sumA = 0.0f, sumB = 0.0f;
-    const float spacing = setup.delay + mod;
+    // The heads that read, nearest first.
+    float heads[3] {};
+    int headCount = 0;
     for (int h = 1; h <= 3; ++h)
+        if ((setup.heads & (1 << (h - 1))) != 0)
+            heads[headCount++] = static_cast<float> (h);
+
+    // Kept in registers for the run; the tapes are the only memory written.
+    const Setup k = setup;
+    const int mask = size - 1;
+    const float tapeLength = static_cast<float> (size);
+    float* const tapeA = bufA.data();
+    float* const tapeB = bufB.data();
+    float wow = wowPhase, flutter = flutterPhase;
+    float lowA = lpA, lowB = lpB, highA = hpA, highB = hpB;
+    const float lowCoefA = lpCoefA, lowCoefB = lpCoefB, highCoefA = hpCoefA, highCoefB = hpCoefB;
+    int32_t at = writePos;
+    int32_t quiet = quietRun;
+
+    for (int n = 0; n < numSamples; ++n)
     {
-        if ((setup.heads & (1 << (h - 1))) == 0)
-            continue;
-        float pos = static_cast<float> (writePos) - static_cast<float> (h) * spacing;
-        while (pos < 0.0f)
-            pos += static_cast<float> (size);
-        const int i = static_cast<int> (pos);
-        const float f = pos - static_cast<float> (i);
-        const float a0 = bufA[(size_t) (i & mask)], a1 = bufA[(size_t) ((i + 1) & mask)];
-        const float b0 = bufB[(size_t) (i & mask)], b1 = bufB[(size_t) ((i + 1) & mask)];
-        sumA += a0 + (a1 - a0) * f;
-        sumB += b0 + (b1 - b0) * f;
+        wow += k.wowStep;
+        if (wow > 1.0f)
+            wow -= 1.0f;
+        flutter += k.flutterStep;
+        if (flutter > 1.0f)
+            flutter -= 1.0f;
+        const float mod = (18.0f * sineOfTurns (wow) + 2.5f * sineOfTurns (flutter)) * k.depth;
+
+        float sumA = 0.0f, sumB = 0.0f;
+        const float spacing = k.delay + mod;
+        for (int h = 0; h < headCount; ++h)
+        {
+            float pos = static_cast<float> (at) - heads[h] * spacing;
+            while (pos < 0.0f)
+                pos += tapeLength;
+            const int i = static_cast<int> (pos);
+            const float f = pos - static_cast<float> (i);
+            const int i0 = i & mask, i1 = (i + 1) & mask;
+            const float a0 = tapeA[i0], a1 = tapeA[i1];
+            const float b0 = tapeB[i0], b1 = tapeB[i1];
+            sumA += a0 + (a1 - a0) * f;
+            sumB += b0 + (b1 - b0) * f;
+        }
+
+        lowA += (sumA * k.inverseHeads - lowA) * lowCoefA;
+        highA += (lowA - highA) * highCoefA;
+        const float toneA = lowA - highA;
+        lowB += (sumB * k.inverseHeads - lowB) * lowCoefB;
+        highB += (lowB - highB) * highCoefB;
+        const float toneB = lowB - highB;
+
+        const float writtenA = softClip ((toneB * k.feedback + send[n]) * k.drive) * k.inverseDrive;
+        const float writtenB = softClip ((toneA * k.feedback + send[n]) * k.drive) * k.inverseDrive;
+        tapeA[at] = writtenA;
+        tapeB[at] = writtenB;
+        at = (at + 1) & mask;
+
+        const float left = k.norm * sumA;
+        const float right = k.norm * sumB;
+        outL[n] = left;
+        outR[n] = right;
+        const float loudest = std::max ({ std::abs (writtenA), std::abs (writtenB), std::abs (left), std::abs (right),
+                                          std::abs (lowA), std::abs (lowB) });
+        quiet = countQuiet (quiet, loudest < kQuietLevel);
     }
 
-    lpA += (sumA * setup.inverseHeads - lpA) * lpCoefA;
-    hpA += (lpA - hpA) * hpCoefA;
-    const float toneA = lpA - hpA;
-    lpB += (sumB * setup.inverseHeads - lpB) * lpCoefB;
-    hpB += (lpB - hpB) * hpCoefB;
-    const float toneB = lpB - hpB;
-
-    const float fb = setup.feedback;
-    const float drive = setup.drive;
-    const float writtenA = softClip ((toneB * fb + send) * drive) * setup.inverseDrive;
-    const float writtenB = softClip ((toneA * fb + send) * drive) * setup.inverseDrive;
-    bufA[(size_t) writePos] = writtenA;
-    bufB[(size_t) writePos] = writtenB;
-    writePos = (writePos + 1) & mask;
-
-    outL = setup.norm * sumA;
-    outR = setup.norm * sumB;
-    const float loudest = std::max ({ std::abs (writtenA), std::abs (writtenB), std::abs (outL), std::abs (outR),
-                                      std::abs (lpA), std::abs (lpB) });
-    quietRun = countQuiet (quietRun, loudest < kQuietLevel);
+    wowPhase = wow;
+    flutterPhase = flutter;
+    lpA = lowA;
+    lpB = lowB;
+    hpA = highA;
+    hpB = highB;
+    writePos = at;
+    quietRun = quiet;
 }
 
 } // namespace korvelle

@@ -42,8 +42,10 @@ struct TapeEcho
     void reset() noexcept;
     // Takes the settings and the engine's effective tempo (BPM) for the samples that follow.
     void setUp (float tempo, const EngineSettings& settings) noexcept;
+    // numSamples samples with the last setUp.
+    void process (const float* send, float* outL, float* outR, int numSamples) noexcept;
     // One sample with the last setUp.
-    void process (float send, float& outL, float& outR) noexcept;
+    void process (float send, float& outL, float& outR) noexcept { process (&send, &outL, &outR, 1); }
     // One sample with these settings.
     void process (float send, float tempo, const EngineSettings& settings, float& outL, float& outR) noexcept
     {

@@ -239,6 +239,9 @@ private:
     enum VoiceBus { DrumBus, AcidBus, BassBus, LeadBus, kNumVoiceBuses };
     float chunkVoices[kNumVoiceBuses][kRenderChunk] {};
     float chunkBuildRamp[kRenderChunk] {};
+    // The sends and the returns of the echo and the reverb, a chunk at a time.
+    enum EffectLane { EchoSend, ReverbSend, EchoLeft, EchoRight, ReverbLeft, ReverbRight, kNumEffectLanes };
+    float chunkEffects[kNumEffectLanes][kRenderChunk] {};
     int32_t chunkSample = 0;      // the clock's sample within the chunk
     int32_t voicesRenderedTo = 0; // the voices' samples written so far in the chunk
     void voicesCatchUp() noexcept;

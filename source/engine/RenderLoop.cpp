@@ -79,22 +79,34 @@ void Engine::renderChunk (float* left, float* right, int numSamples, bool r, dou
     voicesCatchUp();
     chunkSample = voicesRenderedTo = 0;
 
-    const float* drumBus = chunkVoices[DrumBus];
-    const float* acidBus = chunkVoices[AcidBus];
-    const float* bassBus = chunkVoices[BassBus];
-    const float* leadBus = chunkVoices[LeadBus];
+    // Each part at its level, and what it sends to the echo and the reverb.
+    float* drumBus = chunkVoices[DrumBus];
+    float* acidBus = chunkVoices[AcidBus];
+    float* bassBus = chunkVoices[BassBus];
+    float* leadBus = chunkVoices[LeadBus];
+    float* echoSend = chunkEffects[EchoSend];
+    float* revSend = chunkEffects[ReverbSend];
     for (int i = 0; i < numSamples; ++i)
     {
         const float D = drumBus[i] * 0.55f * s.drums.drumTrim * s.drumVol;
         const float A = acidBus[i] * 0.9f * s.acid.acidTrim * s.acidVol;
         const float B = bassBus[i] * s.bass.bassTrim * s.bassVol;
         const float L = leadBus[i] * 0.32f * s.lead.leadTrim * s.leadVol;
+        drumBus[i] = D;
+        acidBus[i] = A;
+        bassBus[i] = B;
+        leadBus[i] = L;
+        echoSend[i] = D * s.drumEcho + A * s.acidEcho + B * s.bassEcho + L * s.leadEcho;
+        revSend[i] = D * s.drumRev + A * s.acidRev + B * s.bassRev + L * s.leadRev;
+    }
+    echo.process (echoSend, chunkEffects[EchoLeft], chunkEffects[EchoRight], numSamples);
+    reverb.process (revSend, s, chunkEffects[ReverbLeft], chunkEffects[ReverbRight], numSamples);
 
-        const float echoSend = D * s.drumEcho + A * s.acidEcho + B * s.bassEcho + L * s.leadEcho;
-        const float revSend = D * s.drumRev + A * s.acidRev + B * s.bassRev + L * s.leadRev;
-        float echoL, echoR, revL, revR;
-        echo.process (echoSend, echoL, echoR);
-        reverb.process (revSend, s, revL, revR);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float D = drumBus[i], A = acidBus[i], B = bassBus[i], L = leadBus[i];
+        const float echoL = chunkEffects[EchoLeft][i], echoR = chunkEffects[EchoRight][i];
+        const float revL = chunkEffects[ReverbLeft][i], revR = chunkEffects[ReverbRight][i];
         sums.drums += D;
         sums.acid += A;
         sums.bass += B;
