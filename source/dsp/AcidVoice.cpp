@@ -78,20 +78,32 @@ namespace
         return v.stageTable[i] + (v.stageTable[i + 1] - v.stageTable[i]) * f;
     }
 
-[[gnu::always_inline]] inline float acidSample (AcidVoice& v, const AcidSettings& s) noexcept
+    // What stays fixed over a run of samples.
+    struct AcidRun
+    {
+        float secondsPerSample, wave, driveGain, driveLevel;
+    };
+
+    AcidRun acidRun (AcidVoice& v, const AcidSettings& s) noexcept
+    {
+        v.dcCoef = onePoleCoef (std::min (0.49f * v.sampleRate, 40.0f), v.sampleRate, v.dcMemo);
+        return { 1.0f / v.sampleRate, std::clamp (s.acidWave, 0.0f, 1.0f), s.acidDrive * 7.0f + 1.0f,
+                 1.0f / (s.acidDrive * 1.5f + 1.0f) };
+    }
+
+[[gnu::always_inline]] inline float acidSample (AcidVoice& v, const AcidSettings& s, const AcidRun& run) noexcept
 {
     const float sr = v.sampleRate;
 
     const float tau = v.sliding ? s.acidSlide * 0.12f + 0.02f : 0.0015f;
     v.freq = glide (v.freq, v.targetFreq, tau, sr, v.glideMemo);
-    const float dt = v.freq / sr;
+    const float dt = v.freq * run.secondsPerSample;
 
     const float saw = 2.0f * v.phase - 1.0f - blepResidual (v.phase, dt);
     const float square = (v.phase < 0.5f ? 1.0f : -1.0f) + blepResidual (v.phase, dt)
                          - blepResidual (wrapUnit (v.phase + 0.5f), dt);
     advancePhase (v.phase, dt);
-    const float w = std::clamp (s.acidWave, 0.0f, 1.0f);
-    const float osc = saw + (0.8f * square - saw) * w;
+    const float osc = saw + (0.8f * square - saw) * run.wave;
 
     const float e = v.filterEnv.next();
     const float c = stageCoef (v, e * s.acidEnv * 5.5f + s.acidCut * 9.0f + v.accentAmount * v.accentCharge * e * 2.5f);
@@ -107,7 +119,6 @@ namespace
     }
     float y = (k * 0.35f + 1.0f) * v.ladder[3];
 
-    v.dcCoef = onePoleCoef (std::min (0.49f * sr, 40.0f), sr, v.dcMemo);
     v.dcState += (y - v.dcState) * v.dcCoef;
     y -= v.dcState;
 
@@ -127,20 +138,21 @@ namespace
     y = (v.accentAmount * 0.8f + 1.0f) * amp * y;
 
     if (s.acidDrive > 0.01f)
-        y = softClip ((s.acidDrive * 7.0f + 1.0f) * y) / (s.acidDrive * 1.5f + 1.0f);
+        y = softClip (run.driveGain * y) * run.driveLevel;
     return y;
 }
 }
 
 float renderAcid (AcidVoice& v, const AcidSettings& s) noexcept
 {
-    return acidSample (v, s);
+    return acidSample (v, s, acidRun (v, s));
 }
 
 void renderAcidInto (AcidVoice& v, const AcidSettings& s, float* __restrict out, int numSamples) noexcept
 {
+    const AcidRun run = acidRun (v, s);
     for (int i = 0; i < numSamples; ++i)
-        out[i] = acidSample (v, s);
+        out[i] = acidSample (v, s, run);
 }
 
 } // namespace korvelle

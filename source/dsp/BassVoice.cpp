@@ -38,15 +38,21 @@ void triggerBass (BassVoice& v, float note, float velocity, bool legato, const B
 
 namespace
 {
+// What stays fixed over a run of samples.
+struct BassRun
+{
+    float secondsPerSample, detune, inverseDetune, driveGain, driveLevel;
+};
+
 // One sample in one mode, made for loops that keep the mode for a run of samples.
 template <int32_t Mode>
-[[gnu::always_inline]] inline float bassSample (BassVoice& v, const BassSettings& s) noexcept
+[[gnu::always_inline]] inline float bassSample (BassVoice& v, const BassSettings& s, const BassRun& run) noexcept
 {
     const float sr = v.sampleRate;
     v.freq = glide (v.freq, v.targetFreq, s.bassGlide * 0.15f + 0.002f, sr, v.glideMemo);
     const float p = v.pluckEnv.next();
     const float vel = v.velEnv.next();
-    const float dt = v.freq / sr;
+    const float dt = v.freq * run.secondsPerSample;
 
     float out = 0.0f;
     switch (Mode)
@@ -56,8 +62,8 @@ template <int32_t Mode>
             break;
         case kReese:
         {
-            const float m = s.bassDetune * 0.012f + 1.0f;
-            const float x = 0.5f * (oscSaw (v.phaseA, dt * m) + oscSaw (v.phaseB, dt / m)) + 0.5f * oscSine (v.phaseC, dt / 2.0f);
+            const float x = 0.5f * (oscSaw (v.phaseA, dt * run.detune) + oscSaw (v.phaseB, dt * run.inverseDetune))
+                            + 0.5f * oscSine (v.phaseC, dt * 0.5f);
             v.filter.setup (s.bassCut * 1800.0f + 120.0f, 0.9f, sr);
             out = v.filter.tick (x).lp;
             break;
@@ -65,7 +71,7 @@ template <int32_t Mode>
         case kRubberWah:
         {
             // The pitch dips by up to 9 % as the note starts.
-            const float d = v.freq * (1.0f - 0.09f * p) / sr;
+            const float d = v.freq * (1.0f - 0.09f * p) * run.secondsPerSample;
             const float x = 0.7f * oscSaw (v.phaseA, d) + 0.4f * oscPulse (v.phaseB, d / 2.0f, 0.35f);
             v.filter.setup (150.0f * v.cutoffMemo (vel * s.bassWah * 4.0f + s.bassCut * 3.0f, exp2Of), s.bassWah * 4.0f + 2.5f, sr);
             const auto o = v.filter.tick (x);
@@ -75,7 +81,7 @@ template <int32_t Mode>
         case kSlap:
         {
             // The pitch kicks up by up to 5 % as the note starts.
-            const float d = v.freq * (1.0f + 0.05f * p) / sr;
+            const float d = v.freq * (1.0f + 0.05f * p) * run.secondsPerSample;
             const float x = 0.6f * oscSaw (v.phaseA, d) + 0.3f * oscPulse (v.phaseB, d, 0.25f);
             v.filter.setup (90.0f * v.cutoffMemo (s.bassCut * 2.5f + vel * 5.0f, exp2Of), 1.2f, sr);
             out = v.filter.tick (x).lp + 0.4f * oscSine (v.phaseC, d);
@@ -105,15 +111,17 @@ template <int32_t Mode>
     out *= amp;
 
     if (s.bassDrive > 0.01f)
-        out = softClip ((s.bassDrive * 5.0f + 1.0f) * out) / (s.bassDrive + 1.0f);
+        out = softClip (run.driveGain * out) * run.driveLevel;
     return out;
 }
 
 template <int32_t Mode>
 void bassRun (BassVoice& v, const BassSettings& s, float* __restrict out, int numSamples) noexcept
 {
+    const float detune = s.bassDetune * 0.012f + 1.0f;
+    const BassRun run { 1.0f / v.sampleRate, detune, 1.0f / detune, s.bassDrive * 5.0f + 1.0f, 1.0f / (s.bassDrive + 1.0f) };
     for (int i = 0; i < numSamples; ++i)
-        out[i] = bassSample<Mode> (v, s);
+        out[i] = bassSample<Mode> (v, s, run);
 }
 }
 

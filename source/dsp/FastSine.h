@@ -28,4 +28,10 @@ inline float sineOfTurns (float p) noexcept
     return std::copysign (r * b, x);
 }
 
+// sin (2 pi p) for any number of turns: the whole turns taken off first.
+inline float sineOfTurnsAnywhere (float p) noexcept
+{
+    return sineOfTurns (p - std::floor (p));
+}
+
 } // namespace korvelle

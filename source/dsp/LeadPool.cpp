@@ -112,15 +112,15 @@ namespace
         switch (s.leadMode)
         {
             case 0:
-                c.wobble = std::sin (kTwoPi * 4.5f * t);
+                c.wobble = sineOfTurnsAnywhere (4.5f * t);
                 break;
             case 1:
-                c.filters[0] = Svf::coefficientsFor (B * 4000.0f + 300.0f + 600.0f * std::sin (0.7f * t), 0.8f, sr);
+                c.filters[0] = Svf::coefficientsFor (B * 4000.0f + 300.0f + 600.0f * sineOfTurnsAnywhere (0.7f / kTwoPi * t), 0.8f, sr);
                 break;
             case kVoxFormant:
             {
                 // The vowel opens from further along during the first 120 ms.
-                const float lfo = std::sin (kTwoPi * 0.8f * t);
+                const float lfo = sineOfTurnsAnywhere (0.8f * t);
                 float pos = 0.18f * lfo + s.leadVowel + (t < 0.12f ? 2.0f * (0.12f - t) : 0.0f);
                 pos = std::clamp (pos, 0.0f, 0.999f) * 4.0f;
                 const int row = static_cast<int> (pos);
@@ -132,7 +132,7 @@ namespace
                 break;
             }
             case 4:
-                c.wobble = 0.35f * std::sin (kTwoPi * (s.leadVib * 6.0f + 0.5f) * t) + 0.5f;
+                c.wobble = 0.35f * sineOfTurnsAnywhere ((s.leadVib * 6.0f + 0.5f) * t) + 0.5f;
                 break;
             default:
                 break;
@@ -300,10 +300,7 @@ void addLeadInto (LeadPool& pool, const LeadSettings& s, float* sum, int numSamp
     for (const auto& v : pool.voices)
         sounding = sounding || v.active != 0;
     if (! sounding)
-    {
-        pool.controlLeft = (pool.controlLeft - numSamples % kLeadControlPeriod + kLeadControlPeriod) % kLeadControlPeriod;
         return;
-    }
 
     gather (pool, s);
     bool wasActive[LeadPool::kVoices];
@@ -321,8 +318,8 @@ void addLeadInto (LeadPool& pool, const LeadSettings& s, float* sum, int numSamp
         {
             for (int l = 0; l < LeadPool::kVoices; ++l)
                 if (pool.lanes.active[l] != 0.0f)
-                    planLane (pool, s, l, kLeadControlPeriod);
-            pool.controlLeft = kLeadControlPeriod;
+                    planLane (pool, s, l, leadControlPeriod (s.leadMode));
+            pool.controlLeft = leadControlPeriod (s.leadMode);
         }
         const int n = std::min (numSamples, static_cast<int> (pool.controlLeft));
         renderLeadLanes (pool.lanes, s.leadMode, sum, n);

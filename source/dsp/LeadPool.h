@@ -25,7 +25,7 @@ struct LeadAdsr
 
 // A voice's slowly moving values: the pitch ratio of bend and vibrato, the
 // mode's own slow wobble (tremolo depth or pulse width) and its filters'
-// coefficients. Worked out exactly every kLeadControlPeriod samples and
+// coefficients. Worked out exactly every leadControlPeriod samples and
 // ramped in between, they stay far below what an ear could tell from
 // working them out every sample.
 struct LeadControl
@@ -35,7 +35,9 @@ struct LeadControl
     Svf::Coefficients filters[3] {};
 };
 
-constexpr int32_t kLeadControlPeriod = 16;
+// BRAIN SQUARE's quantiser turns the smallest change of its pulse width into
+// a whole step now and then, so its wobble is worked out twice as often.
+constexpr int32_t leadControlPeriod (int32_t mode) noexcept { return mode == 4 ? 16 : 32; }
 
 struct LeadVoice
 {
