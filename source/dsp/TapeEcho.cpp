@@ -2,6 +2,7 @@
 
 #include "dsp/FastSine.h"
 #include "dsp/OnePole.h"
+#include "dsp/Oscillators.h"
 #include "dsp/SoftClip.h"
 #include "model/EngineSettings.h"
 
@@ -58,6 +59,17 @@ void TapeEcho::setUp (float tempo, const EngineSettings& s) noexcept
     setup.flutterStep = 5.8f / sampleRate;
 }
 
+namespace
+{
+    constexpr int kWobblePeriod = 32;
+
+    // The tape's delay wobble in samples at these wow and flutter phases.
+    float wobbleAt (float wow, float flutter, float depth) noexcept
+    {
+        return (18.0f * sineOfTurns (wow) + 2.5f * sineOfTurns (flutter)) * depth;
+    }
+}
+
 void TapeEcho::process (const float* send, float* outL, float* outR, int numSamples) noexcept
 {
     if (size < 2 || setup.headCount == 0)
@@ -99,52 +111,67 @@ void TapeEcho::process (const float* send, float* outL, float* outR, int numSamp
     int32_t at = writePos;
     int32_t quiet = quietRun;
 
-    for (int n = 0; n < numSamples; ++n)
+    for (int from = 0; from < numSamples; from += kWobblePeriod)
     {
-        wow += k.wowStep;
-        if (wow > 1.0f)
-            wow -= 1.0f;
-        flutter += k.flutterStep;
-        if (flutter > 1.0f)
-            flutter -= 1.0f;
-        const float mod = (18.0f * sineOfTurns (wow) + 2.5f * sineOfTurns (flutter)) * k.depth;
+        // Wow and flutter worked out exactly at either end of a short stretch
+        // and followed in a straight line between: slow enough that the line
+        // stays within a ten-thousandth of a sample of the curve.
+        const int length = std::min (kWobblePeriod, numSamples - from);
+        const float first = wobbleAt (wrapUnit (wow + k.wowStep), wrapUnit (flutter + k.flutterStep), k.depth);
+        const float last = wobbleAt (wrapUnit (wow + static_cast<float> (length + 1) * k.wowStep),
+                                     wrapUnit (flutter + static_cast<float> (length + 1) * k.flutterStep), k.depth);
+        const float slope = (last - first) / static_cast<float> (length);
+        float loudest = 0.0f;
 
-        float sumA = 0.0f, sumB = 0.0f;
-        const float spacing = k.delay + mod;
-        for (int h = 0; h < headCount; ++h)
+        for (int j = 0; j < length; ++j)
         {
-            float pos = static_cast<float> (at) - heads[h] * spacing;
-            while (pos < 0.0f)
-                pos += tapeLength;
-            const int i = static_cast<int> (pos);
-            const float f = pos - static_cast<float> (i);
-            const int i0 = i & mask, i1 = (i + 1) & mask;
-            const float a0 = tapeA[i0], a1 = tapeA[i1];
-            const float b0 = tapeB[i0], b1 = tapeB[i1];
-            sumA += a0 + (a1 - a0) * f;
-            sumB += b0 + (b1 - b0) * f;
+            const int n = from + j;
+            wow += k.wowStep;
+            if (wow > 1.0f)
+                wow -= 1.0f;
+            flutter += k.flutterStep;
+            if (flutter > 1.0f)
+                flutter -= 1.0f;
+            const float mod = first + slope * static_cast<float> (j);
+
+            float sumA = 0.0f, sumB = 0.0f;
+            const float spacing = k.delay + mod;
+            for (int h = 0; h < headCount; ++h)
+            {
+                float pos = static_cast<float> (at) - heads[h] * spacing;
+                while (pos < 0.0f)
+                    pos += tapeLength;
+                const int i = static_cast<int> (pos);
+                const float f = pos - static_cast<float> (i);
+                const int i0 = i & mask, i1 = (i + 1) & mask;
+                const float a0 = tapeA[i0], a1 = tapeA[i1];
+                const float b0 = tapeB[i0], b1 = tapeB[i1];
+                sumA += a0 + (a1 - a0) * f;
+                sumB += b0 + (b1 - b0) * f;
+            }
+
+            lowA += (sumA * k.inverseHeads - lowA) * lowCoefA;
+            highA += (lowA - highA) * highCoefA;
+            const float toneA = lowA - highA;
+            lowB += (sumB * k.inverseHeads - lowB) * lowCoefB;
+            highB += (lowB - highB) * highCoefB;
+            const float toneB = lowB - highB;
+
+            const float writtenA = softClip ((toneB * k.feedback + send[n]) * k.drive) * k.inverseDrive;
+            const float writtenB = softClip ((toneA * k.feedback + send[n]) * k.drive) * k.inverseDrive;
+            tapeA[at] = writtenA;
+            tapeB[at] = writtenB;
+            at = (at + 1) & mask;
+
+            const float left = k.norm * sumA;
+            const float right = k.norm * sumB;
+            outL[n] = left;
+            outR[n] = right;
+            loudest = std::max ({ loudest, std::abs (writtenA), std::abs (writtenB), std::abs (left), std::abs (right),
+                                  std::abs (lowA), std::abs (lowB) });
         }
-
-        lowA += (sumA * k.inverseHeads - lowA) * lowCoefA;
-        highA += (lowA - highA) * highCoefA;
-        const float toneA = lowA - highA;
-        lowB += (sumB * k.inverseHeads - lowB) * lowCoefB;
-        highB += (lowB - highB) * highCoefB;
-        const float toneB = lowB - highB;
-
-        const float writtenA = softClip ((toneB * k.feedback + send[n]) * k.drive) * k.inverseDrive;
-        const float writtenB = softClip ((toneA * k.feedback + send[n]) * k.drive) * k.inverseDrive;
-        tapeA[at] = writtenA;
-        tapeB[at] = writtenB;
-        at = (at + 1) & mask;
-
-        const float left = k.norm * sumA;
-        const float right = k.norm * sumB;
-        outL[n] = left;
-        outR[n] = right;
-        const float loudest = std::max ({ std::abs (writtenA), std::abs (writtenB), std::abs (left), std::abs (right),
-                                          std::abs (lowA), std::abs (lowB) });
-        quiet = countQuiet (quiet, loudest < kQuietLevel);
+        // Counted a stretch at a time: a loud sample anywhere in it restarts the count.
+        quiet = loudest < kQuietLevel ? (quiet < INT32_MAX - length ? quiet + length : INT32_MAX) : 0;
     }
 
     wowPhase = wow;
