@@ -112,9 +112,12 @@ namespace
     // so even full resonance on a full accent stays bounded.
     const float k = (v.accentAmount * 0.3f + 3.95f) * s.acidRes;
     float x = softClip ((osc - softClip (k * v.ladder[3])) * 1.2f);
+    // Written as two products so that only one multiply and one add per stage
+    // wait for the stage before: the feedback loop limits this voice's speed.
+    const float keep = 1.0f - c;
     for (float& stage : v.ladder)
     {
-        stage += (x - stage) * c;
+        stage = stage * keep + x * c;
         x = stage;
     }
     float y = (k * 0.35f + 1.0f) * v.ladder[3];

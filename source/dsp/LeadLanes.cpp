@@ -164,6 +164,8 @@ HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT sum, in
     const V spp = hn::Load (d, L.secondsPerSample + b);
     const V targetFreq = hn::Load (d, L.targetFreq + b);
     V freq = hn::Load (d, L.freq + b);
+    V time = hn::Load (d, L.time + b), vibPhase = hn::Load (d, L.vibPhase + b);
+    const V vibStep = hn::Load (d, L.vibStep + b);
     V ph0 = hn::Load (d, L.phase[0] + b), ph1 = hn::Load (d, L.phase[1] + b);
     V ph2 = hn::Load (d, L.phase[2] + b), ph3 = hn::Load (d, L.phase[3] + b);
     V level = hn::Load (d, L.level + b), stage = hn::Load (d, L.stage + b);
@@ -193,6 +195,8 @@ HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT sum, in
 
     for (int i = 0; i < numSamples; ++i)
     {
+        time = time + spp;
+        Advance (d, vibPhase, vibStep);
         freq = glideKeep * (targetFreq - freq) + freq;
 
         // The envelope: every stage's next value, then the one this stage takes.
@@ -343,6 +347,8 @@ HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT sum, in
 
     hn::Store (hn::IfThenElseZero (active, one), d, L.active + b);
     hn::Store (freq, d, L.freq + b);
+    hn::Store (time, d, L.time + b);
+    hn::Store (vibPhase, d, L.vibPhase + b);
     hn::Store (ph0, d, L.phase[0] + b);
     hn::Store (ph1, d, L.phase[1] + b);
     hn::Store (ph2, d, L.phase[2] + b);

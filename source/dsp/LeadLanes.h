@@ -18,6 +18,9 @@ struct alignas (64) LeadLanes
     alignas (32) Row velocity {};
     alignas (32) Row secondsPerSample {};
     alignas (32) Row freq {}, targetFreq {};
+    // The clocks the ramps are planned from: seconds since the note began and
+    // the vibrato's phase, moved on sample by sample like every other phase.
+    alignas (32) Row time {}, vibPhase {}, vibStep {};
     alignas (32) Row phase[4] {};
     // Envelope (stage 0 idle, 1 attack, 2 decay, 3 sustain, 4 release).
     alignas (32) Row level {}, stage {}, attackStep {}, decayFactor {}, sustain {}, releaseFactor {};

@@ -177,6 +177,9 @@ namespace
             L.secondsPerSample[l] = v.secondsPerSample;
             L.freq[l] = v.freq;
             L.targetFreq[l] = v.targetFreq;
+            L.time[l] = v.time;
+            L.vibPhase[l] = v.vibPhase;
+            L.vibStep[l] = 5.2f * v.secondsPerSample;
             for (int p = 0; p < 4; ++p)
                 L.phase[p][l] = v.phase[p];
             L.level[l] = v.adsr.level;
@@ -233,6 +236,8 @@ namespace
         auto& v = pool.voices[l];
         v.active = L.active[l] != 0.0f ? 1 : 0;
         v.freq = L.freq[l];
+        v.time = L.time[l];
+        v.vibPhase = L.vibPhase[l];
         for (int p = 0; p < 4; ++p)
             v.phase[p] = L.phase[p][l];
         v.adsr.level = L.level[l];
@@ -259,13 +264,13 @@ namespace
     {
         auto& L = pool.lanes;
         auto& v = pool.voices[l];
-        // What the plan reads as the voice's state at its next sample.
-        const float time = v.time;
-        v.time += v.secondsPerSample;
+        // What the plan reads as the voice's state at its next sample: the
+        // time step taken, the vibrato and the envelope not yet moved.
+        v.time = L.time[l] + L.secondsPerSample[l];
+        v.vibPhase = L.vibPhase[l];
         v.modEnv.level = L.modLevel[l];
         v.modEnv.stage = static_cast<int32_t> (L.modStage[l]);
         rampTowards (v, s, length);
-        v.time = time;
         L.ratio[l] = v.control.ratio;
         L.wobble[l] = v.control.wobble;
         L.ratioStep[l] = v.controlStep.ratio;
@@ -280,18 +285,6 @@ namespace
             L.coefStep[f][2][l] = v.controlStep.filters[f].a3;
         }
     }
-
-    // The clocks the plans read, moved on as the lanes' samples were rendered.
-    void advanceClocks (LeadPool& pool, int l, int numSamples) noexcept
-    {
-        auto& v = pool.voices[l];
-        const float vibStep = 5.2f * v.secondsPerSample;
-        for (int i = 0; i < numSamples; ++i)
-        {
-            v.time += v.secondsPerSample;
-            advancePhase (v.vibPhase, vibStep);
-        }
-    }
 }
 
 void addLeadInto (LeadPool& pool, const LeadSettings& s, float* sum, int numSamples) noexcept
@@ -303,6 +296,8 @@ void addLeadInto (LeadPool& pool, const LeadSettings& s, float* sum, int numSamp
         return;
 
     gather (pool, s);
+    // A mode that plans more often (after one that plans less) starts at once.
+    pool.controlLeft = std::min (pool.controlLeft, leadControlPeriod (s.leadMode));
     bool wasActive[LeadPool::kVoices];
     for (int l = 0; l < LeadPool::kVoices; ++l)
     {
@@ -323,9 +318,6 @@ void addLeadInto (LeadPool& pool, const LeadSettings& s, float* sum, int numSamp
         }
         const int n = std::min (numSamples, static_cast<int> (pool.controlLeft));
         renderLeadLanes (pool.lanes, s.leadMode, sum, n);
-        for (int l = 0; l < LeadPool::kVoices; ++l)
-            if (wasActive[l])
-                advanceClocks (pool, l, n);
         pool.controlLeft -= n;
         sum += n;
         numSamples -= n;
