@@ -49,7 +49,7 @@ namespace
         return g / (1.0f + g);
     }
 
-    void tableStageCoefs (AcidVoice& v) noexcept
+    [[gnu::noinline, gnu::cold]] void tableStageCoefs (AcidVoice& v) noexcept
     {
         const float low = std::log2 (25.0f / 30.0f);
         const float high = std::log2 (0.42f * v.sampleRate / 30.0f);
@@ -61,7 +61,8 @@ namespace
         v.stageTableRate = v.sampleRate;
     }
 
-    float stageCoef (AcidVoice& v, float octaves) noexcept
+    // Inlined, so that the voice's state stays in registers across the samples of a run.
+    [[gnu::always_inline]] inline float stageCoef (AcidVoice& v, float octaves) noexcept
     {
         if (v.stageTableRate != v.sampleRate)
             tableStageCoefs (v);

@@ -33,66 +33,82 @@ void MasterSection::reset() noexcept
     limiterGain = 1.0f;
 }
 
-void MasterSection::process (float& L, float& R, float djValue, const EngineSettings& s) noexcept
+void MasterSection::process (float* left, float* right, const float* djValues, int numSamples, const EngineSettings& s) noexcept
 {
-    if (std::abs (djValue) > 0.02f)
-    {
-        const float f = djPowMemo (9.0f * djValue, [] (float x) { return std::pow (2.0f, x); });
-        if (djValue < 0.0f)
-        {
-            djL.setup (20000.0f * f, std::abs (djValue) + 0.9f, djSampleRate);
-            djR.setup (20000.0f * f, std::abs (djValue) + 0.9f, djSampleRate);
-            L = djL.lowPass (L);
-            R = djR.lowPass (R);
-        }
-        else
-        {
-            djL.setup (20.0f * f, djValue + 0.9f, djSampleRate);
-            djR.setup (20.0f * f, djValue + 0.9f, djSampleRate);
-            L = djL.highPass (L);
-            R = djR.highPass (R);
-        }
-    }
-
-    if (s.crushRate > 0.01f)
-    {
-        crushCount += 1;
-        if (crushCount >= 1 + static_cast<int32_t> (30.0f * s.crushRate * s.crushRate))
-        {
-            heldL = L;
-            heldR = R;
-            crushCount = 0;
-        }
-        L = heldL;
-        R = heldR;
-    }
-
-    if (s.crushBits > 0.01f)
-    {
-        const float q = crushPowMemo (14.0f - 11.0f * s.crushBits, [] (float x) { return std::pow (2.0f, x); });
-        const float step = crushStepMemo (q, [] (float x) { return 1.0f / x; });
-        L = roundHalfAway (L * q) * step;
-        R = roundHalfAway (R * q) * step;
-    }
-
+    // What the settings make of the section, fixed for the run.
+    const bool rateCrush = s.crushRate > 0.01f;
+    const int32_t holdFor = 1 + static_cast<int32_t> (30.0f * s.crushRate * s.crushRate);
+    const bool bitCrush = s.crushBits > 0.01f;
+    const float q = bitCrush ? crushPowMemo (14.0f - 11.0f * s.crushBits, [] (float x) { return std::pow (2.0f, x); }) : 1.0f;
+    const float step = crushStepMemo (q, [] (float x) { return 1.0f / x; });
     const float p = 4.0f * s.drive + 1.0f;
     const float gain = driveGainMemo (p, [] (float x) { return 1.0f / std::sqrt (x); });
-    L = softClip (p * L) * gain;
-    R = softClip (p * R) * gain;
+    const float master = s.master;
+    float dcLeft = dcL, dcRight = dcR, limiter = limiterGain;
 
-    dcL += (L - dcL) * dcCoefL;
-    L -= dcL;
-    dcR += (R - dcR) * dcCoefR;
-    R -= dcR;
+    for (int n = 0; n < numSamples; ++n)
+    {
+        float L = left[n], R = right[n];
+        const float djValue = djValues[n];
+        if (std::abs (djValue) > 0.02f)
+        {
+            const float f = djPowMemo (9.0f * djValue, [] (float x) { return std::pow (2.0f, x); });
+            if (djValue < 0.0f)
+            {
+                djL.setup (20000.0f * f, std::abs (djValue) + 0.9f, djSampleRate);
+                djR.setup (20000.0f * f, std::abs (djValue) + 0.9f, djSampleRate);
+                L = djL.lowPass (L);
+                R = djR.lowPass (R);
+            }
+            else
+            {
+                djL.setup (20.0f * f, djValue + 0.9f, djSampleRate);
+                djR.setup (20.0f * f, djValue + 0.9f, djSampleRate);
+                L = djL.highPass (L);
+                R = djR.highPass (R);
+            }
+        }
 
-    const float peak = std::max (std::abs (L), std::abs (R)) * s.master;
-    const float target = peak > 0.89f ? 0.89f / peak : 1.0f;
-    if (limiterGain > target)
-        limiterGain = target;
-    else
-        limiterGain += (1.0f - limiterGain) * 0.0005f;
-    L = L * s.master * limiterGain;
-    R = R * s.master * limiterGain;
+        if (rateCrush)
+        {
+            crushCount += 1;
+            if (crushCount >= holdFor)
+            {
+                heldL = L;
+                heldR = R;
+                crushCount = 0;
+            }
+            L = heldL;
+            R = heldR;
+        }
+
+        if (bitCrush)
+        {
+            L = roundHalfAway (L * q) * step;
+            R = roundHalfAway (R * q) * step;
+        }
+
+        L = softClip (p * L) * gain;
+        R = softClip (p * R) * gain;
+
+        dcLeft += (L - dcLeft) * dcCoefL;
+        L -= dcLeft;
+        dcRight += (R - dcRight) * dcCoefR;
+        R -= dcRight;
+
+        const float peak = std::max (std::abs (L), std::abs (R)) * master;
+        const float target = peak > 0.89f ? 0.89f / peak : 1.0f;
+        if (limiter > target)
+            limiter = target;
+        else
+            limiter += (1.0f - limiter) * 0.0005f;
+        left[n] = L * master * limiter;
+        right[n] = R * master * limiter;
+    }
+
+    dcL = dcLeft;
+    dcR = dcRight;
+    limiterGain = limiter;
 }
 
 } // namespace korvelle

@@ -26,8 +26,12 @@ struct MasterSection
     void reset() noexcept;
     // n samples of silence: only the limiter moves, back towards full gain.
     void passSilence (int n) noexcept;
-    // djValue is the filter parameter, possibly pushed up by the BUILD riser.
-    void process (float& left, float& right, float djValue, const EngineSettings& settings) noexcept;
+    // djValues: the filter parameter at each sample, possibly pushed up by the BUILD riser.
+    void process (float* left, float* right, const float* djValues, int numSamples, const EngineSettings& settings) noexcept;
+    void process (float& left, float& right, float djValue, const EngineSettings& settings) noexcept
+    {
+        process (&left, &right, &djValue, 1, settings);
+    }
 };
 
 } // namespace korvelle

@@ -239,6 +239,7 @@ private:
     enum VoiceBus { DrumBus, AcidBus, BassBus, LeadBus, kNumVoiceBuses };
     float chunkVoices[kNumVoiceBuses][kRenderChunk] {};
     float chunkBuildRamp[kRenderChunk] {};
+    float chunkDj[kRenderChunk] {}; // the DJ filter's value at each sample
     // The sends and the returns of the echo and the reverb, a chunk at a time.
     enum EffectLane { EchoSend, ReverbSend, EchoLeft, EchoRight, ReverbLeft, ReverbRight, kNumEffectLanes };
     float chunkEffects[kNumEffectLanes][kRenderChunk] {};

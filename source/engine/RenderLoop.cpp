@@ -127,14 +127,18 @@ void Engine::renderChunk (float* left, float* right, int numSamples, bool r, dou
             outL += rise;
             outR += rise;
         }
+        chunkDj[i] = dj;
 
         stutter.process (outL, outR);
-        master.process (outL, outR, dj, s);
-
         left[i] = outL;
         right[i] = outR;
-        sums.out += outL + outR;
-        blockPeak = std::max (blockPeak, std::abs (outL));
+    }
+
+    master.process (left, right, chunkDj, numSamples, s);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        sums.out += left[i] + right[i];
+        blockPeak = std::max (blockPeak, std::abs (left[i]));
     }
 }
 
