@@ -1,5 +1,6 @@
 #include "dsp/BassVoice.h"
 
+#include "dsp/FastExp2.h"
 #include "dsp/OnePole.h"
 #include "dsp/Oscillators.h"
 #include "dsp/SoftClip.h"
@@ -17,8 +18,6 @@ namespace
     constexpr int32_t kRubberWah = 2;
     constexpr int32_t kSlap = 3;
     constexpr int32_t kFmBass = 4;
-
-    float exp2Of (float x) noexcept { return std::exp2 (x); }
 }
 
 void triggerBass (BassVoice& v, float note, float velocity, bool legato, const BassSettings& s) noexcept
@@ -73,7 +72,7 @@ template <int32_t Mode>
             // The pitch dips by up to 9 % as the note starts.
             const float d = v.freq * (1.0f - 0.09f * p) * run.secondsPerSample;
             const float x = 0.7f * oscSaw (v.phaseA, d) + 0.4f * oscPulse (v.phaseB, d / 2.0f, 0.35f);
-            v.filter.setup (150.0f * v.cutoffMemo (vel * s.bassWah * 4.0f + s.bassCut * 3.0f, exp2Of), s.bassWah * 4.0f + 2.5f, sr);
+            v.filter.setup (150.0f * fastExp2 (vel * s.bassWah * 4.0f + s.bassCut * 3.0f), s.bassWah * 4.0f + 2.5f, sr);
             const auto o = v.filter.tick (x);
             out = 0.6f * o.lp + 1.1f * o.bp;
             break;
@@ -83,7 +82,7 @@ template <int32_t Mode>
             // The pitch kicks up by up to 5 % as the note starts.
             const float d = v.freq * (1.0f + 0.05f * p) * run.secondsPerSample;
             const float x = 0.6f * oscSaw (v.phaseA, d) + 0.3f * oscPulse (v.phaseB, d, 0.25f);
-            v.filter.setup (90.0f * v.cutoffMemo (s.bassCut * 2.5f + vel * 5.0f, exp2Of), 1.2f, sr);
+            v.filter.setup (90.0f * fastExp2 (s.bassCut * 2.5f + vel * 5.0f), 1.2f, sr);
             out = v.filter.tick (x).lp + 0.4f * oscSine (v.phaseC, d);
             break;
         }

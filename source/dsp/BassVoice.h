@@ -23,7 +23,7 @@ struct BassVoice
     AdEnvelope pluckEnv {};
     float ampHold = 0.0f;
     // Coefficients reused while their inputs hold still.
-    Memo glideMemo {}, releaseMemo {}, cutoffMemo {};
+    Memo glideMemo {}, releaseMemo {};
 };
 
 void triggerBass (BassVoice& voice, float note, float velocity, bool legato, const BassSettings& settings) noexcept;

@@ -1,4 +1,5 @@
 #include "dsp/AdEnvelope.h"
+#include "dsp/FastExp2.h"
 #include "dsp/FastTan.h"
 #include "dsp/Oscillators.h"
 #include "dsp/SoftClip.h"
@@ -125,4 +126,21 @@ TEST (DspBlocks, FastTangentStaysWithinItsBound)
         worst = std::max (worst, std::abs ((double) korvelle::fastTan (x) - truth) / truth);
     }
     EXPECT_LT (worst, 4.0e-7);
+}
+
+TEST (DspBlocks, FastPowerOfTwoStaysWithinItsBoundAndHandsTheRestToTheLibrary)
+{
+    // Far wider than any cut-off asks for: whole and half powers, both signs.
+    double worst = 0.0;
+    for (int i = -400000; i <= 400000; ++i)
+    {
+        const float x = 40.0f * (float) i / 400000.0f;
+        const double truth = std::exp2 ((double) x);
+        worst = std::max (worst, std::abs ((double) korvelle::fastExp2 (x) - truth) / truth);
+    }
+    EXPECT_LT (worst, 2.0e-7);
+
+    for (const float x : { -200.0f, -126.0f, 127.0f, 200.0f, INFINITY, -INFINITY })
+        EXPECT_EQ (std::exp2 (x), korvelle::fastExp2 (x)) << x;
+    EXPECT_TRUE (std::isnan (korvelle::fastExp2 (NAN)));
 }

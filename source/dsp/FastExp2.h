@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace korvelle
+{
+
+// 2^x within 2e-7 of the true value (relative), inline, for cut-offs that
+// move every sample: the library call would cost more than the filter.
+// Split into a whole power (set straight into the exponent) and a remainder
+// in [-1/2, 1/2], where the series of e^(r ln 2) to the 7th power is already
+// that close. Beyond the normal range, or for no number, the library's answer.
+inline float fastExp2 (float x) noexcept
+{
+    if (! (x > -126.0f && x < 127.0f))
+        return std::exp2 (x);
+    constexpr float kRound = 12582912.0f; // 1.5 x 2^23: adding it rounds to a whole number
+    const float whole = (x + kRound) - kRound;
+    const float r = x - whole;
+    float p = 1.5252733804059841e-5f;
+    p = p * r + 1.5403530393381610e-4f;
+    p = p * r + 1.3333558146428443e-3f;
+    p = p * r + 9.6181291076284772e-3f;
+    p = p * r + 5.5504108664821580e-2f;
+    p = p * r + 2.4022650695910071e-1f;
+    p = p * r + 6.9314718055994531e-1f;
+    p = p * r + 1.0f;
+    const int32_t bits = (static_cast<int32_t> (whole) + 127) << 23;
+    float scale;
+    std::memcpy (&scale, &bits, sizeof scale);
+    return p * scale;
+}
+
+} // namespace korvelle
