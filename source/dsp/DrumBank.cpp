@@ -34,32 +34,32 @@ namespace
 
     // One sample of a voice of one type, made for loops over a run of samples.
     // hatPulses: the sum of a hat's six oscillators at this sample.
+    // spp: seconds per sample, 1 / the voice's sample rate.
     template <int32_t Type>
-    [[gnu::always_inline]] inline float renderVoice (DrumVoice& v, const DrumKit& kit, float hatPulses) noexcept
+    [[gnu::always_inline]] inline float renderVoice (DrumVoice& v, const DrumKit& kit, float hatPulses, float spp) noexcept
     {
         float env = v.ampEnv.next();
-        const float sr = v.sampleRate;
         switch (Type)
         {
             case Kick:
             {
                 const float p = v.pitchEnv.next();
-                const float s = oscSine (v.phase1, (p * kit.kickSweepDepth + 1.0f) * v.baseFreq / sr);
+                const float s = oscSine (v.phase1, (p * kit.kickSweepDepth + 1.0f) * v.baseFreq * spp);
                 const float c = v.auxEnv.next() * bipolar (v);
                 return softClip ((1.6f * s + c) * kit.kickDrive) * env;
             }
             case Snare:
             {
                 const float p = v.pitchEnv.next();
-                const float body = 0.6f * oscSine (v.phase1, (0.6f * p + 1.0f) * v.baseFreq / sr)
-                                   + 0.25f * oscTriangle (v.phase2, 1.48f * v.baseFreq / sr);
+                const float body = 0.6f * oscSine (v.phase1, (0.6f * p + 1.0f) * v.baseFreq * spp)
+                                   + 0.25f * oscTriangle (v.phase2, 1.48f * v.baseFreq * spp);
                 const float n = v.filter1.highPass (bipolar (v));
                 const float out = n * v.auxEnv.next() * kit.snareNoiseGain + body * env;
                 return kit.snareClipped ? softClip (2.2f * out) : out;
             }
             case Clap:
             {
-                v.burstTime += 1.0f / sr;
+                v.burstTime += spp;
                 if (v.burstsLeft > 0)
                 {
                     env = std::exp (-6.0f * std::fmod (v.burstTime, 0.011f) / 0.011f);
@@ -76,16 +76,16 @@ namespace
                 return v.filter2.highPass (b) * 1.6f * env;
             }
             case Tom:
-                return oscSine (v.phase1, (v.pitchEnv.next() + 1.0f) * v.baseFreq / sr) * env;
+                return oscSine (v.phase1, (v.pitchEnv.next() + 1.0f) * v.baseFreq * spp) * env;
             case Rim:
             {
-                const float input = oscPulse (v.phase1, v.baseFreq / sr, 0.5f) + 0.4f * bipolar (v);
+                const float input = oscPulse (v.phase1, v.baseFreq * spp, 0.5f) + 0.4f * bipolar (v);
                 return v.filter1.bandPass (input) * 2.5f * env;
             }
             default:
             {
-                const float input = 0.5f * oscPulse (v.phase2, 1.5f * v.baseFreq / sr, 0.5f)
-                                    + 0.5f * oscPulse (v.phase1, v.baseFreq / sr, 0.5f);
+                const float input = 0.5f * oscPulse (v.phase2, 1.5f * v.baseFreq * spp, 0.5f)
+                                    + 0.5f * oscPulse (v.phase1, v.baseFreq * spp, 0.5f);
                 return v.filter1.bandPass (input) * 1.4f * env;
             }
         }
@@ -165,9 +165,9 @@ namespace
     // once its envelopes have run out.
     template <int32_t Type>
     [[gnu::always_inline]] inline float crushedSample (DrumBank& bank, DrumVoice& v, const DrumKit& kit, float amount,
-                                                       float hatPulses) noexcept
+                                                       float hatPulses, float spp) noexcept
     {
-        float out = renderVoice<Type> (v, kit, hatPulses);
+        float out = renderVoice<Type> (v, kit, hatPulses, spp);
         if (amount > 0.01f)
         {
             v.crushCount += 1;
@@ -192,6 +192,7 @@ namespace
     template <int32_t Type>
     void addVoiceRun (DrumBank& bank, DrumVoice& v, const DrumKit& kit, float amount, float* __restrict out, int numSamples) noexcept
     {
+        const float spp = 1.0f / v.sampleRate;
         if constexpr (Type == ClosedHat || Type == OpenHat)
         {
             // The oscillators run ahead a piece at a time; a hat that falls
@@ -203,13 +204,13 @@ namespace
                 const int n = std::min (kPiece, numSamples - from);
                 renderHatPulses (v.hat, pulses, n);
                 for (int i = 0; i < n && v.active; ++i)
-                    out[from + i] += crushedSample<Type> (bank, v, kit, amount, pulses[i]) * v.velocity;
+                    out[from + i] += crushedSample<Type> (bank, v, kit, amount, pulses[i], spp) * v.velocity;
             }
         }
         else
         {
             for (int i = 0; i < numSamples && v.active; ++i)
-                out[i] += crushedSample<Type> (bank, v, kit, amount, 0.0f) * v.velocity;
+                out[i] += crushedSample<Type> (bank, v, kit, amount, 0.0f, spp) * v.velocity;
         }
     }
 
