@@ -181,6 +181,10 @@ struct Engine
 private:
     // The step clock, one sample; returns the advanced position.
     double clockStep (bool running, double pos, double beatsPerSample) noexcept;
+    // A position a few samples before the first at which the running clock
+    // could act (a step, a ratchet, a gate end): until then a sample only
+    // moves the position on. The position itself while a step waits to start.
+    double clockQuietUntil (double pos, double beatsPerSample) const noexcept;
     void stopActions() noexcept;
     void startStep (int64_t v, double pos) noexcept;
     void startTrackStep (int track, int64_t v, double pos) noexcept;

@@ -67,10 +67,23 @@ void Engine::renderChunk (float* left, float* right, int numSamples, bool r, dou
 
     // The clock, sample by sample; its actions render the voices up to their sample.
     voicesRenderedTo = 0;
+    const float secondsPerSample = 1.0f / sampleRate;
+    double quietUntil = r && wasRunning ? clockQuietUntil (pos, beatsPerSample) : pos;
     for (int i = 0; i < numSamples; ++i)
     {
         chunkSample = i;
-        pos = clockStep (r, pos, beatsPerSample);
+        if (pos < quietUntil)
+        {
+            // What clockStep does when nothing is due.
+            if (buildActive)
+                buildTime += secondsPerSample;
+            pos += beatsPerSample;
+        }
+        else
+        {
+            pos = clockStep (r, pos, beatsPerSample);
+            quietUntil = r && wasRunning ? clockQuietUntil (pos, beatsPerSample) : pos;
+        }
         chunkBuildRamp[i] = std::min (1.0f, buildTime * 0.125f);
         if (dropLevel > 0.0f)
             dropLevel = std::max (0.0f, dropLevel - 2.0f / samplesPerBar);
@@ -179,6 +192,25 @@ double Engine::clockStep (bool r, double pos, double beatsPerSample) noexcept
         buildTime += 1.0f / sampleRate;
     wasRunning = true;
     return pos + beatsPerSample;
+}
+
+double Engine::clockQuietUntil (double pos, double beatsPerSample) const noexcept
+{
+    const double sixteenth = std::floor (pos * 4.0);
+    if (static_cast<int64_t> (sixteenth) != lastStepIndex)
+        return pos;
+    double next = (sixteenth + 1.0) * 0.25;
+    for (int t = 0; t < kNumTracks; ++t)
+        if (ratchetLeft[t] > 0)
+            next = std::min (next, ratchetNext[t]);
+    if (acidGateOn)
+        next = std::min (next, acidOffAt);
+    if (bassGateOn)
+        next = std::min (next, bassOffAt);
+    for (const auto& off : leadOffs)
+        next = std::min (next, off.at);
+    // A few samples early, so that no rounding of the position can step over it.
+    return next - 4.0 * beatsPerSample;
 }
 
 void Engine::stopActions() noexcept
