@@ -95,6 +95,13 @@ TEST (DspBlocks, SoftClipValues)
                            Case { 0.0f, 0.0f }, Case { 100.0f, 1.0f }, Case { -3.0f, -1.0f } })
         EXPECT_FLOAT_EQ (c.y, softClip (c.x)) << c.x;
     EXPECT_NEAR (0.001f, softClip (0.001f), 1e-7f) << "slope 1 at 0";
+    // Held to exactly +-1 from +-3 on: the curve meets the hold without a step.
+    for (const float x : { 3.0f, 3.0001f, 1.0e30f, INFINITY })
+    {
+        EXPECT_EQ (1.0f, softClip (x)) << x;
+        EXPECT_EQ (-1.0f, softClip (-x)) << -x;
+    }
+    EXPECT_TRUE (std::isnan (softClip (NAN)));
 }
 
 TEST (DspBlocks, XorshiftZeroStateStaysZero)
