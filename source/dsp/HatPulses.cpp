@@ -2,10 +2,6 @@
 // instruction set by Highway and chosen at run time.
 #include "dsp/HatPulses.h"
 
-// Six oscillators fit one AVX2 register: wider sets would only add build time.
-#ifndef HWY_DISABLED_TARGETS
-    #define HWY_DISABLED_TARGETS (HWY_AVX3 | HWY_AVX3_DL | HWY_SSSE3)
-#endif
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "dsp/HatPulses.cpp"

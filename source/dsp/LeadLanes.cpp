@@ -3,10 +3,6 @@
 // any x86-64 processor and uses the wide registers where they exist.
 #include "dsp/LeadLanes.h"
 
-// Eight voices fill one AVX2 register: wider sets would only add build time.
-#ifndef HWY_DISABLED_TARGETS
-    #define HWY_DISABLED_TARGETS (HWY_AVX3 | HWY_AVX3_DL | HWY_SSSE3)
-#endif
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "dsp/LeadLanes.cpp"

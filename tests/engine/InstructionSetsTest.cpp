@@ -1,0 +1,94 @@
+// The lead voices and the hats run on whichever instruction set the processor
+// has. Every set compiled in must give the same sound: forced one by one, each
+// renders the same notes, and all are compared with the first.
+#include "dsp/DrumBank.h"
+#include "dsp/LeadPool.h"
+
+#include "SignalAnalysis.h"
+
+#include <gtest/gtest.h>
+#include <hwy/targets.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace korvelle;
+using namespace korvelle::testing;
+
+namespace
+{
+    // Eight lead notes starting on different samples in every mode, some
+    // released early, then hats of both kinds: one rendering, 0.6 s per mode.
+    std::vector<float> renderVoices()
+    {
+        std::vector<float> out;
+        for (int mode = 0; mode < 7; ++mode)
+        {
+            LeadSettings s;
+            s.leadMode = mode;
+            s.leadVib = 0.5f;
+            s.leadBright = 0.7f;
+            s.leadDetune = 0.4f;
+            LeadPool pool;
+            pool.sampleRate = kTestRate;
+            std::vector<float> part (28800, 0.0f);
+            int at = 0;
+            for (int k = 0; k < LeadPool::kVoices; ++k)
+            {
+                const int next = 37 * k + 11 * k * k;
+                addLeadInto (pool, s, part.data() + at, next - at);
+                at = next;
+                triggerLead (pool, 48.0f + 5.0f * (float) k, 0.5f + 0.06f * (float) k, s);
+            }
+            addLeadInto (pool, s, part.data() + at, 9000 - at);
+            releaseLead (pool, 48.0f);
+            releaseLead (pool, 63.0f);
+            addLeadInto (pool, s, part.data() + 9000, 28800 - 9000);
+            out.insert (out.end(), part.begin(), part.end());
+        }
+
+        EngineSettings settings;
+        DrumBank bank;
+        bank.sampleRate = kTestRate;
+        std::vector<float> hats (9600, 0.0f);
+        triggerDrum (bank, OpenHat, 1.0f, settings, 0.0f);
+        renderDrumBusInto (bank, settings, hats.data(), 300);
+        triggerDrum (bank, ClosedHat, 0.8f, settings, 0.1f);
+        renderDrumBusInto (bank, settings, hats.data() + 300, 9300);
+        out.insert (out.end(), hats.begin(), hats.end());
+        return out;
+    }
+}
+
+TEST (InstructionSets, EverySetCompiledInSoundsTheSame)
+{
+    const std::vector<int64_t> targets = hwy::SupportedAndGeneratedTargets();
+    ASSERT_FALSE (targets.empty());
+    std::vector<float> first;
+    std::string firstName;
+    for (const int64_t target : targets)
+    {
+        hwy::SetSupportedTargetsForTest (target);
+        const auto sound = renderVoices();
+        if (first.empty())
+        {
+            first = sound;
+            firstName = hwy::TargetName (target);
+            ASSERT_GT (rms (first), 0.01) << "the notes sound";
+            continue;
+        }
+        std::vector<float> difference (sound.size());
+        for (size_t i = 0; i < sound.size(); ++i)
+            difference[i] = sound[i] - first[i];
+        const double db = 20.0 * std::log10 (rms (difference) / rms (first) + 1e-30);
+        // Only the order in which the lanes are summed may differ.
+        EXPECT_LT (db, -100.0) << hwy::TargetName (target) << " against " << firstName;
+    }
+    hwy::SetSupportedTargetsForTest (0);
+    const bool portable = std::find_if (targets.begin(), targets.end(), [] (int64_t t) {
+                              return t == HWY_SCALAR || t == HWY_EMU128;
+                          }) != targets.end();
+    EXPECT_TRUE (portable) << "the set for processors without vector instructions was among them";
+}
