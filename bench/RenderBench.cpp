@@ -131,3 +131,30 @@ namespace
     }
     BENCHMARK (renderWavLoopWorstCase)->Unit (benchmark::kMillisecond)->Iterations (2);
 }
+
+namespace
+{
+    // The acid line alone, high resonance, an accented or sliding note about
+    // every sixteenth at 120 BPM: the voice whose filter feedback sets its speed.
+    void renderAcidLine (benchmark::State& state)
+    {
+        using namespace korvelle;
+        AcidVoice voice;
+        voice.sampleRate = static_cast<float> (kRate);
+        AcidSettings s;
+        s.acidRes = 0.9f;
+        s.acidEnv = 0.8f;
+        s.acidDrive = 0.5f;
+        std::vector<float> out (kBlock);
+        int note = 0;
+        for (auto _ : state)
+        {
+            if (note++ % 12 == 0) // every 12 blocks of 512: 6144 samples
+                triggerAcid (voice, 36.0f + (float) (note * 7 % 24), note % 3 == 0, note % 4 == 1, s);
+            renderAcidInto (voice, s, out.data(), kBlock);
+            benchmark::DoNotOptimize (out.data());
+        }
+        reportRealtimeFactor (state);
+    }
+    BENCHMARK (renderAcidLine);
+}

@@ -112,15 +112,22 @@ namespace
     // Four one-pole stages with the resonance fed back through a soft clip,
     // so even full resonance on a full accent stays bounded.
     const float k = (v.accentAmount * 0.3f + 3.95f) * s.acidRes;
-    float x = softClip ((osc - softClip (k * v.ladder[3])) * 1.2f);
-    // Written as two products so that only one multiply and one add per stage
-    // wait for the stage before: the feedback loop limits this voice's speed.
+    // The feedback loop is what limits this voice's speed, so the four stages
+    // are written out as what each makes of its own past and of the input:
+    // stage n is (its past part) + c^n x, the past parts worked out while the
+    // input still waits on the clipper. Only one multiply and one add per
+    // sample wait for the input, instead of four of each.
     const float keep = 1.0f - c;
-    for (float& stage : v.ladder)
-    {
-        stage = stage * keep + x * c;
-        x = stage;
-    }
+    const float past1 = keep * v.ladder[0];
+    const float past2 = keep * v.ladder[1] + c * past1;
+    const float past3 = keep * v.ladder[2] + c * past2;
+    const float past4 = keep * v.ladder[3] + c * past3;
+    const float c2 = c * c, c3 = c2 * c, c4 = c3 * c;
+    const float x = softClip ((osc - softClip (k * v.ladder[3])) * 1.2f);
+    v.ladder[0] = past1 + c * x;
+    v.ladder[1] = past2 + c2 * x;
+    v.ladder[2] = past3 + c3 * x;
+    v.ladder[3] = past4 + c4 * x;
     float y = (k * 0.35f + 1.0f) * v.ladder[3];
 
     v.dcState += (y - v.dcState) * v.dcCoef;
