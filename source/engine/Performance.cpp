@@ -28,16 +28,34 @@ void Stutter::reset() noexcept
     mix = 0.0f;
 }
 
+void Stutter::capture (const float* l, const float* r, int n) noexcept
+{
+    // In at most two pieces: up to the end of the ring, then from its start.
+    while (n > 0)
+    {
+        const int piece = std::min (n, size - writePos);
+        if (l != nullptr)
+        {
+            std::copy (l, l + piece, left.begin() + writePos);
+            std::copy (r, r + piece, right.begin() + writePos);
+            l += piece;
+            r += piece;
+        }
+        else
+        {
+            std::fill (left.begin() + writePos, left.begin() + writePos + piece, 0.0f);
+            std::fill (right.begin() + writePos, right.begin() + writePos + piece, 0.0f);
+        }
+        writePos = writePos + piece == size ? 0 : writePos + piece;
+        n -= piece;
+    }
+}
+
 void Stutter::captureSilence (int n) noexcept
 {
     if (size <= 1 || left.empty())
         return;
-    for (int i = 0; i < n; ++i)
-    {
-        left[(size_t) writePos] = 0.0f;
-        right[(size_t) writePos] = 0.0f;
-        writePos = (writePos + 1) % size;
-    }
+    capture (nullptr, nullptr, n);
 }
 
 void Stutter::press (float stutRate, float tempo) noexcept
@@ -47,6 +65,23 @@ void Stutter::press (float stutRate, float tempo) noexcept
     loopStart = ((writePos - loopLength) % size + size) % size;
     loopPos = 0;
     on = true;
+}
+
+void Stutter::process (float* l, float* r, int n) noexcept
+{
+    if (size <= 1 || left.empty())
+        return;
+    if (isIdle())
+    {
+        // Nothing of the loop is heard: only the capture runs, and the fade
+        // moves on towards silence as each sample would move it.
+        capture (l, r, n);
+        for (int i = 0; i < n && mix != 0.0f; ++i)
+            mix += (0.0f - mix) * 0.01f;
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        process (l[i], r[i]);
 }
 
 void Stutter::process (float& l, float& r) noexcept

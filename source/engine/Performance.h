@@ -34,6 +34,12 @@ struct Stutter
     void press (float stutRate, float tempo) noexcept;
     void release() noexcept { on = false; }
     void process (float& l, float& r) noexcept;
+    // n samples in place, as process would take them one by one.
+    void process (float* l, float* r, int n) noexcept;
+
+private:
+    // n samples into the ring; silence when l is null.
+    void capture (const float* l, const float* r, int n) noexcept;
 };
 
 // BUILD: band-passed noise rising in pitch and level while the pad is held.

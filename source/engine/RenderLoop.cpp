@@ -141,12 +141,11 @@ void Engine::renderChunk (float* left, float* right, int numSamples, bool r, dou
             outR += rise;
         }
         chunkDj[i] = dj;
-
-        stutter.process (outL, outR);
         left[i] = outL;
         right[i] = outR;
     }
 
+    stutter.process (left, right, numSamples);
     master.process (left, right, chunkDj, numSamples, s);
     for (int i = 0; i < numSamples; ++i)
     {
