@@ -68,6 +68,96 @@ namespace
     {
         return (18.0f * sineOfTurns (wow) + 2.5f * sineOfTurns (flutter)) * depth;
     }
+
+    // The tape with a fixed number of reading heads, at the given distances
+    // in delays, so that the loop over them unrolls.
+    template <int HeadCount>
+    void runTape (TapeEcho& e, const float (&heads)[3], const float* send, float* outL, float* outR, int numSamples) noexcept
+    {
+        // Kept in registers for the run; the tapes are the only memory written.
+        const TapeEcho::Setup k = e.setup;
+        const int mask = e.size - 1;
+        const float tapeLength = static_cast<float> (e.size);
+        float* const tapeA = e.bufA.data();
+        float* const tapeB = e.bufB.data();
+        float wow = e.wowPhase, flutter = e.flutterPhase;
+        float lowA = e.lpA, lowB = e.lpB, highA = e.hpA, highB = e.hpB;
+        const float lowCoefA = e.lpCoefA, lowCoefB = e.lpCoefB, highCoefA = e.hpCoefA, highCoefB = e.hpCoefB;
+        int32_t at = e.writePos;
+        int32_t quiet = e.quietRun;
+
+        for (int from = 0; from < numSamples; from += kWobblePeriod)
+        {
+            // Wow and flutter worked out exactly at either end of a short stretch
+            // and followed in a straight line between: slow enough that the line
+            // stays within a ten-thousandth of a sample of the curve.
+            const int length = std::min (kWobblePeriod, numSamples - from);
+            const float first = wobbleAt (wrapUnit (wow + k.wowStep), wrapUnit (flutter + k.flutterStep), k.depth);
+            const float last = wobbleAt (wrapUnit (wow + static_cast<float> (length + 1) * k.wowStep),
+                                         wrapUnit (flutter + static_cast<float> (length + 1) * k.flutterStep), k.depth);
+            const float slope = (last - first) / static_cast<float> (length);
+            float loudest = 0.0f;
+
+            for (int j = 0; j < length; ++j)
+            {
+                const int n = from + j;
+                wow += k.wowStep;
+                if (wow > 1.0f)
+                    wow -= 1.0f;
+                flutter += k.flutterStep;
+                if (flutter > 1.0f)
+                    flutter -= 1.0f;
+                const float mod = first + slope * static_cast<float> (j);
+
+                float sumA = 0.0f, sumB = 0.0f;
+                const float spacing = k.delay + mod;
+                for (int h = 0; h < HeadCount; ++h)
+                {
+                    float pos = static_cast<float> (at) - heads[h] * spacing;
+                    while (pos < 0.0f)
+                        pos += tapeLength;
+                    const int i = static_cast<int> (pos);
+                    const float f = pos - static_cast<float> (i);
+                    const int i0 = i & mask, i1 = (i + 1) & mask;
+                    const float a0 = tapeA[i0], a1 = tapeA[i1];
+                    const float b0 = tapeB[i0], b1 = tapeB[i1];
+                    sumA += a0 + (a1 - a0) * f;
+                    sumB += b0 + (b1 - b0) * f;
+                }
+
+                lowA += (sumA * k.inverseHeads - lowA) * lowCoefA;
+                highA += (lowA - highA) * highCoefA;
+                const float toneA = lowA - highA;
+                lowB += (sumB * k.inverseHeads - lowB) * lowCoefB;
+                highB += (lowB - highB) * highCoefB;
+                const float toneB = lowB - highB;
+
+                const float writtenA = softClip ((toneB * k.feedback + send[n]) * k.drive) * k.inverseDrive;
+                const float writtenB = softClip ((toneA * k.feedback + send[n]) * k.drive) * k.inverseDrive;
+                tapeA[at] = writtenA;
+                tapeB[at] = writtenB;
+                at = (at + 1) & mask;
+
+                const float left = k.norm * sumA;
+                const float right = k.norm * sumB;
+                outL[n] = left;
+                outR[n] = right;
+                loudest = std::max ({ loudest, std::abs (writtenA), std::abs (writtenB), std::abs (left), std::abs (right),
+                                      std::abs (lowA), std::abs (lowB) });
+            }
+            // Counted a stretch at a time: a loud sample anywhere in it restarts the count.
+            quiet = loudest < kQuietLevel ? (quiet < INT32_MAX - length ? quiet + length : INT32_MAX) : 0;
+        }
+
+        e.wowPhase = wow;
+        e.flutterPhase = flutter;
+        e.lpA = lowA;
+        e.lpB = lowB;
+        e.hpA = highA;
+        e.hpB = highB;
+        e.writePos = at;
+        e.quietRun = quiet;
+    }
 }
 
 void TapeEcho::process (const float* send, float* outL, float* outR, int numSamples) noexcept
@@ -99,89 +189,12 @@ void TapeEcho::process (const float* send, float* outL, float* outR, int numSamp
         if ((setup.heads & (1 << (h - 1))) != 0)
             heads[headCount++] = static_cast<float> (h);
 
-    // Kept in registers for the run; the tapes are the only memory written.
-    const Setup k = setup;
-    const int mask = size - 1;
-    const float tapeLength = static_cast<float> (size);
-    float* const tapeA = bufA.data();
-    float* const tapeB = bufB.data();
-    float wow = wowPhase, flutter = flutterPhase;
-    float lowA = lpA, lowB = lpB, highA = hpA, highB = hpB;
-    const float lowCoefA = lpCoefA, lowCoefB = lpCoefB, highCoefA = hpCoefA, highCoefB = hpCoefB;
-    int32_t at = writePos;
-    int32_t quiet = quietRun;
-
-    for (int from = 0; from < numSamples; from += kWobblePeriod)
+    switch (headCount)
     {
-        // Wow and flutter worked out exactly at either end of a short stretch
-        // and followed in a straight line between: slow enough that the line
-        // stays within a ten-thousandth of a sample of the curve.
-        const int length = std::min (kWobblePeriod, numSamples - from);
-        const float first = wobbleAt (wrapUnit (wow + k.wowStep), wrapUnit (flutter + k.flutterStep), k.depth);
-        const float last = wobbleAt (wrapUnit (wow + static_cast<float> (length + 1) * k.wowStep),
-                                     wrapUnit (flutter + static_cast<float> (length + 1) * k.flutterStep), k.depth);
-        const float slope = (last - first) / static_cast<float> (length);
-        float loudest = 0.0f;
-
-        for (int j = 0; j < length; ++j)
-        {
-            const int n = from + j;
-            wow += k.wowStep;
-            if (wow > 1.0f)
-                wow -= 1.0f;
-            flutter += k.flutterStep;
-            if (flutter > 1.0f)
-                flutter -= 1.0f;
-            const float mod = first + slope * static_cast<float> (j);
-
-            float sumA = 0.0f, sumB = 0.0f;
-            const float spacing = k.delay + mod;
-            for (int h = 0; h < headCount; ++h)
-            {
-                float pos = static_cast<float> (at) - heads[h] * spacing;
-                while (pos < 0.0f)
-                    pos += tapeLength;
-                const int i = static_cast<int> (pos);
-                const float f = pos - static_cast<float> (i);
-                const int i0 = i & mask, i1 = (i + 1) & mask;
-                const float a0 = tapeA[i0], a1 = tapeA[i1];
-                const float b0 = tapeB[i0], b1 = tapeB[i1];
-                sumA += a0 + (a1 - a0) * f;
-                sumB += b0 + (b1 - b0) * f;
-            }
-
-            lowA += (sumA * k.inverseHeads - lowA) * lowCoefA;
-            highA += (lowA - highA) * highCoefA;
-            const float toneA = lowA - highA;
-            lowB += (sumB * k.inverseHeads - lowB) * lowCoefB;
-            highB += (lowB - highB) * highCoefB;
-            const float toneB = lowB - highB;
-
-            const float writtenA = softClip ((toneB * k.feedback + send[n]) * k.drive) * k.inverseDrive;
-            const float writtenB = softClip ((toneA * k.feedback + send[n]) * k.drive) * k.inverseDrive;
-            tapeA[at] = writtenA;
-            tapeB[at] = writtenB;
-            at = (at + 1) & mask;
-
-            const float left = k.norm * sumA;
-            const float right = k.norm * sumB;
-            outL[n] = left;
-            outR[n] = right;
-            loudest = std::max ({ loudest, std::abs (writtenA), std::abs (writtenB), std::abs (left), std::abs (right),
-                                  std::abs (lowA), std::abs (lowB) });
-        }
-        // Counted a stretch at a time: a loud sample anywhere in it restarts the count.
-        quiet = loudest < kQuietLevel ? (quiet < INT32_MAX - length ? quiet + length : INT32_MAX) : 0;
+        case 1: runTape<1> (*this, heads, send, outL, outR, numSamples); break;
+        case 2: runTape<2> (*this, heads, send, outL, outR, numSamples); break;
+        default: runTape<3> (*this, heads, send, outL, outR, numSamples); break;
     }
-
-    wowPhase = wow;
-    flutterPhase = flutter;
-    lpA = lowA;
-    lpB = lowB;
-    hpA = highA;
-    hpB = highB;
-    writePos = at;
-    quietRun = quiet;
 }
 
 } // namespace korvelle
