@@ -93,65 +93,90 @@ void Engine::renderChunk (float* left, float* right, int numSamples, bool r, dou
     chunkSample = voicesRenderedTo = 0;
 
     // Each part at its level, and what it sends to the echo and the reverb.
-    float* drumBus = chunkVoices[DrumBus];
-    float* acidBus = chunkVoices[AcidBus];
-    float* bassBus = chunkVoices[BassBus];
-    float* leadBus = chunkVoices[LeadBus];
-    float* echoSend = chunkEffects[EchoSend];
-    float* revSend = chunkEffects[ReverbSend];
+    // Settings are copied into locals first: the buffers are floats too, so
+    // otherwise every write would make the compiler read them all again.
+    const float drumGain = 0.55f * s.drums.drumTrim * s.drumVol;
+    const float acidGain = 0.9f * s.acid.acidTrim * s.acidVol;
+    const float bassGain = s.bass.bassTrim * s.bassVol;
+    const float leadGain = 0.32f * s.lead.leadTrim * s.leadVol;
+    const float drumEcho = s.drumEcho, acidEcho = s.acidEcho, bassEcho = s.bassEcho, leadEcho = s.leadEcho;
+    const float drumRev = s.drumRev, acidRev = s.acidRev, bassRev = s.bassRev, leadRev = s.leadRev;
+    float* const drumBus = chunkVoices[DrumBus];
+    float* const acidBus = chunkVoices[AcidBus];
+    float* const bassBus = chunkVoices[BassBus];
+    float* const leadBus = chunkVoices[LeadBus];
+    float* const echoSend = chunkEffects[EchoSend];
+    float* const revSend = chunkEffects[ReverbSend];
     for (int i = 0; i < numSamples; ++i)
     {
-        const float D = drumBus[i] * 0.55f * s.drums.drumTrim * s.drumVol;
-        const float A = acidBus[i] * 0.9f * s.acid.acidTrim * s.acidVol;
-        const float B = bassBus[i] * s.bass.bassTrim * s.bassVol;
-        const float L = leadBus[i] * 0.32f * s.lead.leadTrim * s.leadVol;
+        const float D = drumBus[i] * drumGain;
+        const float A = acidBus[i] * acidGain;
+        const float B = bassBus[i] * bassGain;
+        const float L = leadBus[i] * leadGain;
         drumBus[i] = D;
         acidBus[i] = A;
         bassBus[i] = B;
         leadBus[i] = L;
-        echoSend[i] = D * s.drumEcho + A * s.acidEcho + B * s.bassEcho + L * s.leadEcho;
-        revSend[i] = D * s.drumRev + A * s.acidRev + B * s.bassRev + L * s.leadRev;
+        echoSend[i] = D * drumEcho + A * acidEcho + B * bassEcho + L * leadEcho;
+        revSend[i] = D * drumRev + A * acidRev + B * bassRev + L * leadRev;
     }
     echo.process (echoSend, chunkEffects[EchoLeft], chunkEffects[EchoRight], numSamples);
     reverb.process (revSend, s, chunkEffects[ReverbLeft], chunkEffects[ReverbRight], numSamples);
 
+    const float* const echoLeft = chunkEffects[EchoLeft];
+    const float* const echoRight = chunkEffects[EchoRight];
+    const float* const revLeft = chunkEffects[ReverbLeft];
+    const float* const revRight = chunkEffects[ReverbRight];
+    const float echoMix = s.echoMix * 1.6f, revMix = s.revMix * 1.4f;
+    PartSums chunkSums;
     for (int i = 0; i < numSamples; ++i)
     {
         const float D = drumBus[i], A = acidBus[i], B = bassBus[i], L = leadBus[i];
-        const float echoL = chunkEffects[EchoLeft][i], echoR = chunkEffects[EchoRight][i];
-        const float revL = chunkEffects[ReverbLeft][i], revR = chunkEffects[ReverbRight][i];
-        sums.drums += D;
-        sums.acid += A;
-        sums.bass += B;
-        sums.lead += L;
-        sums.echo += echoL + echoR;
-        sums.reverb += revL + revR;
-
+        chunkSums.drums += D;
+        chunkSums.acid += A;
+        chunkSums.bass += B;
+        chunkSums.lead += L;
+        chunkSums.echo += echoLeft[i] + echoRight[i];
+        chunkSums.reverb += revLeft[i] + revRight[i];
         const float dry = D + A + B + L;
-        float outL = dry + echoL * s.echoMix * 1.6f + revL * s.revMix * 1.4f;
-        float outR = dry + echoR * s.echoMix * 1.6f + revR * s.revMix * 1.4f;
+        left[i] = dry + echoLeft[i] * echoMix + revLeft[i] * revMix;
+        right[i] = dry + echoRight[i] * echoMix + revRight[i] * revMix;
+    }
 
-        float dj = s.filter;
-        if (buildActive)
+    // The BUILD riser, and the DJ filter it pushes open.
+    const float djSetting = s.filter;
+    if (buildActive)
+    {
+        for (int i = 0; i < numSamples; ++i)
         {
             const float ramp = chunkBuildRamp[i];
-            dj = std::max (s.filter, 0.75f * ramp);
+            chunkDj[i] = std::max (djSetting, 0.75f * ramp);
             const float rise = riser.process (ramp, sampleRate);
-            outL += rise;
-            outR += rise;
+            left[i] += rise;
+            right[i] += rise;
         }
-        chunkDj[i] = dj;
-        left[i] = outL;
-        right[i] = outR;
+    }
+    else
+    {
+        std::fill (chunkDj, chunkDj + numSamples, djSetting);
     }
 
     stutter.process (left, right, numSamples);
     master.process (left, right, chunkDj, numSamples, s);
+    float peak = blockPeak;
     for (int i = 0; i < numSamples; ++i)
     {
-        sums.out += left[i] + right[i];
-        blockPeak = std::max (blockPeak, std::abs (left[i]));
+        chunkSums.out += left[i] + right[i];
+        peak = std::max (peak, std::abs (left[i]));
     }
+    blockPeak = peak;
+    sums.drums += chunkSums.drums;
+    sums.acid += chunkSums.acid;
+    sums.bass += chunkSums.bass;
+    sums.lead += chunkSums.lead;
+    sums.echo += chunkSums.echo;
+    sums.reverb += chunkSums.reverb;
+    sums.out += chunkSums.out;
 }
 
 void Engine::voicesCatchUp() noexcept
