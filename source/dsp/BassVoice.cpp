@@ -43,14 +43,31 @@ struct BassRun
     float secondsPerSample, detune, inverseDetune, driveGain, driveLevel;
 };
 
-// One sample in one mode, made for loops that keep the mode for a run of samples.
+// The filter of RUBBER WAH and SLAP follows the velocity envelope every
+// sample: its cut-off and Q at a sample.
+struct Cutoff
+{
+    float frequency, q;
+};
+
 template <int32_t Mode>
-[[gnu::always_inline]] inline float bassSample (BassVoice& v, const BassSettings& s, const BassRun& run) noexcept
+Cutoff envelopeCutoff (const BassSettings& s, float vel) noexcept
+{
+    if constexpr (Mode == kRubberWah)
+        return { 150.0f * fastExp2 (vel * s.bassWah * 4.0f + s.bassCut * 3.0f), s.bassWah * 4.0f + 2.5f };
+    else
+        return { 90.0f * fastExp2 (s.bassCut * 2.5f + vel * 5.0f), 1.2f };
+}
+
+// One sample in one mode, made for loops that keep the mode for a run of
+// samples; p and vel are the pluck and velocity envelopes at this sample,
+// filter the envelope-following filter's coefficients (where the mode has one).
+template <int32_t Mode>
+[[gnu::always_inline]] inline float bassSample (BassVoice& v, const BassSettings& s, const BassRun& run, float p, float vel,
+                                                const Svf::Coefficients& filter) noexcept
 {
     const float sr = v.sampleRate;
     v.freq = glide (v.freq, v.targetFreq, s.bassGlide * 0.15f + 0.002f, sr, v.glideMemo);
-    const float p = v.pluckEnv.next();
-    const float vel = v.velEnv.next();
     const float dt = v.freq * run.secondsPerSample;
 
     float out = 0.0f;
@@ -72,7 +89,7 @@ template <int32_t Mode>
             // The pitch dips by up to 9 % as the note starts.
             const float d = v.freq * (1.0f - 0.09f * p) * run.secondsPerSample;
             const float x = 0.7f * oscSaw (v.phaseA, d) + 0.4f * oscPulse (v.phaseB, d / 2.0f, 0.35f);
-            v.filter.setup (150.0f * fastExp2 (vel * s.bassWah * 4.0f + s.bassCut * 3.0f), s.bassWah * 4.0f + 2.5f, sr);
+            v.filter.use (filter);
             const auto o = v.filter.tick (x);
             out = 0.6f * o.lp + 1.1f * o.bp;
             break;
@@ -82,7 +99,7 @@ template <int32_t Mode>
             // The pitch kicks up by up to 5 % as the note starts.
             const float d = v.freq * (1.0f + 0.05f * p) * run.secondsPerSample;
             const float x = 0.6f * oscSaw (v.phaseA, d) + 0.3f * oscPulse (v.phaseB, d, 0.25f);
-            v.filter.setup (90.0f * fastExp2 (s.bassCut * 2.5f + vel * 5.0f), 1.2f, sr);
+            v.filter.use (filter);
             out = v.filter.tick (x).lp + 0.4f * oscSine (v.phaseC, d);
             break;
         }
@@ -119,8 +136,39 @@ void bassRun (BassVoice& v, const BassSettings& s, float* __restrict out, int nu
 {
     const float detune = s.bassDetune * 0.012f + 1.0f;
     const BassRun run { 1.0f / v.sampleRate, detune, 1.0f / detune, s.bassDrive * 5.0f + 1.0f, 1.0f / (s.bassDrive + 1.0f) };
-    for (int i = 0; i < numSamples; ++i)
-        out[i] = bassSample<Mode> (v, s, run);
+    constexpr bool followsEnvelope = Mode == kRubberWah || Mode == kSlap;
+    // A piece at a time: first the envelopes and, where the filter follows
+    // them, its coefficients, then the voice. The coefficients are a long
+    // chain of arithmetic for each sample; in a loop of their own the
+    // processor works on many samples' chains at once instead of waiting
+    // for each inside the voice's loop.
+    constexpr int kPiece = 64;
+    float pluck[kPiece], velocity[kPiece];
+    Svf::Coefficients filters[followsEnvelope ? kPiece : 1] {};
+    Cutoff last {};
+    for (int from = 0; from < numSamples; from += kPiece)
+    {
+        const int n = std::min (kPiece, numSamples - from);
+        for (int i = 0; i < n; ++i)
+        {
+            pluck[i] = v.pluckEnv.next();
+            velocity[i] = v.velEnv.next();
+        }
+        if constexpr (followsEnvelope)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                last = envelopeCutoff<Mode> (s, velocity[i]);
+                filters[i] = Svf::coefficientsFor (last.frequency, last.q, v.sampleRate);
+            }
+        }
+        for (int i = 0; i < n; ++i)
+            out[from + i] = bassSample<Mode> (v, s, run, pluck[i], velocity[i], filters[followsEnvelope ? i : 0]);
+    }
+    // Leaves the filter as setting it up every sample would have.
+    if constexpr (followsEnvelope)
+        if (numSamples > 0)
+            v.filter.setup (last.frequency, last.q, v.sampleRate);
 }
 }
 
