@@ -87,7 +87,7 @@ void ReverbNet::process (const float* send, const EngineSettings& s, float* outL
             float& cell = stage[a][stagePos[a]];
             const float out = cell - 0.6f * y;
             cell = 0.6f * out + y;
-            loudest = std::max ({ loudest, std::abs (cell), std::abs (out) });
+            loudest = std::max (loudest, std::max (std::abs (cell), std::abs (out)));
             stagePos[a] = stagePos[a] + 1 == apLen[a] ? 0 : stagePos[a] + 1;
             y = out;
         }
@@ -104,7 +104,7 @@ void ReverbNet::process (const float* send, const EngineSettings& s, float* outL
         {
             const float written = (low[i] - sum) * g + y;
             line[i][at[i]] = written;
-            loudest = std::max ({ loudest, std::abs (written), std::abs (low[i]) });
+            loudest = std::max (loudest, std::max (std::abs (written), std::abs (low[i])));
             at[i] = at[i] + 1 == lineLen[i] ? 0 : at[i] + 1;
         }
 

@@ -86,34 +86,49 @@ namespace
         int32_t at = e.writePos;
         int32_t quiet = e.quietRun;
 
-        for (int from = 0; from < numSamples; from += kWobblePeriod)
+        // A stretch is worked in passes (all reads, the tone filters, all
+        // writes), which is the same as sample by sample as long as no head
+        // reads what the same stretch writes: shorter than the nearest head's
+        // shortest distance, less one for the interpolation's second point,
+        // and than what the furthest head leaves of the tape ahead.
+        const float swing = 20.5f * std::abs (k.depth);
+        const float room = std::min (k.delay - swing, tapeLength - 3.0f * (k.delay + swing));
+        // The straight lines of the wow and flutter span at most 1/256 of a
+        // flutter cycle (32 samples at 48 kHz): at low sample rates fewer.
+        const float straight = std::min (room - 2.0f, 1.0f / (256.0f * k.flutterStep));
+        const int safe = straight >= static_cast<float> (kWobblePeriod) ? kWobblePeriod
+                                                                         : std::max (1, static_cast<int> (straight));
+        float sumA[kWobblePeriod], sumB[kWobblePeriod], toneA[kWobblePeriod], toneB[kWobblePeriod];
+
+        for (int from = 0; from < numSamples;)
         {
             // Wow and flutter worked out exactly at either end of a short stretch
             // and followed in a straight line between: slow enough that the line
             // stays within a ten-thousandth of a sample of the curve.
-            const int length = std::min (kWobblePeriod, numSamples - from);
+            const int length = std::min (safe, numSamples - from);
             const float first = wobbleAt (wrapUnit (wow + k.wowStep), wrapUnit (flutter + k.flutterStep), k.depth);
             const float last = wobbleAt (wrapUnit (wow + static_cast<float> (length + 1) * k.wowStep),
                                          wrapUnit (flutter + static_cast<float> (length + 1) * k.flutterStep), k.depth);
             const float slope = (last - first) / static_cast<float> (length);
-            float loudest = 0.0f;
-
             for (int j = 0; j < length; ++j)
             {
-                const int n = from + j;
                 wow += k.wowStep;
                 if (wow > 1.0f)
                     wow -= 1.0f;
                 flutter += k.flutterStep;
                 if (flutter > 1.0f)
                     flutter -= 1.0f;
-                const float mod = first + slope * static_cast<float> (j);
+            }
 
-                float sumA = 0.0f, sumB = 0.0f;
-                const float spacing = k.delay + mod;
+            // The heads' reads: independent samples, many in flight at once.
+            for (int j = 0; j < length; ++j)
+            {
+                const float spacing = k.delay + (first + slope * static_cast<float> (j));
+                const float writeAt = static_cast<float> ((at + j) & mask);
+                float a = 0.0f, b = 0.0f;
                 for (int h = 0; h < HeadCount; ++h)
                 {
-                    float pos = static_cast<float> (at) - heads[h] * spacing;
+                    float pos = writeAt - heads[h] * spacing;
                     while (pos < 0.0f)
                         pos += tapeLength;
                     const int i = static_cast<int> (pos);
@@ -121,32 +136,48 @@ namespace
                     const int i0 = i & mask, i1 = (i + 1) & mask;
                     const float a0 = tapeA[i0], a1 = tapeA[i1];
                     const float b0 = tapeB[i0], b1 = tapeB[i1];
-                    sumA += a0 + (a1 - a0) * f;
-                    sumB += b0 + (b1 - b0) * f;
+                    a += a0 + (a1 - a0) * f;
+                    b += b0 + (b1 - b0) * f;
                 }
+                sumA[j] = a;
+                sumB[j] = b;
+            }
 
-                lowA += (sumA * k.inverseHeads - lowA) * lowCoefA;
+            // The darkening filters: the only chain from sample to sample.
+            float statePeak = 0.0f;
+            for (int j = 0; j < length; ++j)
+            {
+                lowA += (sumA[j] * k.inverseHeads - lowA) * lowCoefA;
                 highA += (lowA - highA) * highCoefA;
-                const float toneA = lowA - highA;
-                lowB += (sumB * k.inverseHeads - lowB) * lowCoefB;
+                toneA[j] = lowA - highA;
+                lowB += (sumB[j] * k.inverseHeads - lowB) * lowCoefB;
                 highB += (lowB - highB) * highCoefB;
-                const float toneB = lowB - highB;
+                toneB[j] = lowB - highB;
+                statePeak = std::max (statePeak, std::max (std::abs (lowA), std::abs (lowB)));
+            }
 
-                const float writtenA = softClip ((toneB * k.feedback + send[n]) * k.drive) * k.inverseDrive;
-                const float writtenB = softClip ((toneA * k.feedback + send[n]) * k.drive) * k.inverseDrive;
-                tapeA[at] = writtenA;
-                tapeB[at] = writtenB;
-                at = (at + 1) & mask;
-
-                const float left = k.norm * sumA;
-                const float right = k.norm * sumB;
+            // What goes back on the tape, saturated, and what the heads gave.
+            float loudest = statePeak;
+            for (int j = 0; j < length; ++j)
+            {
+                const int n = from + j;
+                const float writtenA = softClip ((toneB[j] * k.feedback + send[n]) * k.drive) * k.inverseDrive;
+                const float writtenB = softClip ((toneA[j] * k.feedback + send[n]) * k.drive) * k.inverseDrive;
+                const int w = (at + j) & mask;
+                tapeA[w] = writtenA;
+                tapeB[w] = writtenB;
+                const float left = k.norm * sumA[j];
+                const float right = k.norm * sumB[j];
                 outL[n] = left;
                 outR[n] = right;
-                loudest = std::max ({ loudest, std::abs (writtenA), std::abs (writtenB), std::abs (left), std::abs (right),
-                                      std::abs (lowA), std::abs (lowB) });
+                const float writtenPeak = std::max (std::abs (writtenA), std::abs (writtenB));
+                const float readPeak = std::max (std::abs (left), std::abs (right));
+                loudest = std::max (loudest, std::max (writtenPeak, readPeak));
             }
+            at = (at + length) & mask;
             // Counted a stretch at a time: a loud sample anywhere in it restarts the count.
             quiet = loudest < kQuietLevel ? (quiet < INT32_MAX - length ? quiet + length : INT32_MAX) : 0;
+            from += length;
         }
 
         e.wowPhase = wow;

@@ -75,6 +75,52 @@ TEST (Effects, EchoMinimumDelayIs64Samples)
     EXPECT_EQ (64, firstArrival ([&] (float x) { echo.process (x, 4000.0f, s, l, r); return l; }, 1000));
 }
 
+TEST (Effects, EchoInChunksSoundsAsSampleBySample)
+{
+    // The shortest delays with the deepest wow, where the heads read closest
+    // behind what is being written, and a tape barely longer than its delays.
+    struct Case { float rate, tempo, echoTime, wow; int heads; };
+    const Case cases[] = {
+        { 48000.0f, 10000.0f, 0.125f, 1.0f, 7 }, // 64 samples, swinging by 20
+        { 48000.0f, 120.0f, 0.125f, 1.0f, 1 },
+        { 22050.0f, 3000.0f, 0.25f, 0.7f, 5 },
+        { 200.0f, 30.0f, 1.0f, 1.0f, 7 },       // a tape of 2048 samples, heads up to 3 x 640 back
+        { 96000.0f, 20000.0f, 0.125f, 2.5f, 7 }, // wow beyond its knob: the head swings to 13 samples behind
+    };
+    for (const auto& c : cases)
+    {
+        EngineSettings s;
+        s.echoHeads = c.heads;
+        s.echoTime = c.echoTime;
+        s.echoWow = c.wow;
+        s.echoFb = 0.7f;
+        TapeEcho chunked, single;
+        chunked.prepare (c.rate);
+        single.prepare (c.rate);
+        chunked.setUp (c.tempo, s);
+        single.setUp (c.tempo, s);
+        chunked.wowPhase = single.wowPhase = 0.75f; // the wow at its shortest
+
+        std::vector<float> send (4096), left (4096), right (4096);
+        for (size_t i = 0; i < send.size(); ++i)
+            send[i] = i % 37 < 3 ? 0.8f : 0.0f;
+        float worst = 0.0f;
+        for (size_t from = 0; from < send.size(); from += 256)
+        {
+            chunked.process (send.data() + from, left.data() + from, right.data() + from, 256);
+            for (size_t i = from; i < from + 256; ++i)
+            {
+                float l, r;
+                single.process (send[i], l, r);
+                worst = std::max ({ worst, std::abs (l - left[i]), std::abs (r - right[i]) });
+            }
+        }
+        // Only the wow's straight-line stretches differ; a head reading what
+        // its own chunk wrote would differ by a whole echo.
+        EXPECT_LT (worst, 2.0e-3f) << c.rate << " Hz, " << c.tempo << " BPM";
+    }
+}
+
 TEST (Effects, DigitalEchoHasNoWowAndLessDriveThanTape)
 {
     EngineSettings s;
