@@ -78,18 +78,39 @@ void ReverbNet::process (const float* send, const EngineSettings& s, float* outL
     float low[4] = { lineLp[0], lineLp[1], lineLp[2], lineLp[3] };
     int32_t quiet = quietRun;
 
-    for (int n = 0; n < numSamples; ++n)
+    // A stretch is worked in passes (each all-pass, the lines' reads and
+    // filters, their writes), which is the same as sample by sample while no
+    // read reaches a place the same stretch writes: shorter than every delay.
+    constexpr int kStretch = 64;
+    int stretch = std::min (kStretch, std::min (apLen[0], apLen[1]));
+    for (int i = 0; i < 4; ++i)
+        stretch = std::min (stretch, reach[i]);
+    stretch = std::max (1, stretch);
+    float diffused[kStretch], lows[4][kStretch];
+
+    for (int from = 0; from < numSamples; from += stretch)
     {
-        float y = send[n];
-        float loudest = std::abs (y);
+        const int length = std::min (stretch, numSamples - from);
+        float loudest = 0.0f;
+        for (int j = 0; j < length; ++j)
+        {
+            diffused[j] = send[from + j];
+            loudest = std::max (loudest, std::abs (diffused[j]));
+        }
         for (int a = 0; a < 2; ++a)
         {
-            float& cell = stage[a][stagePos[a]];
-            const float out = cell - 0.6f * y;
-            cell = 0.6f * out + y;
-            loudest = std::max (loudest, std::max (std::abs (cell), std::abs (out)));
-            stagePos[a] = stagePos[a] + 1 == apLen[a] ? 0 : stagePos[a] + 1;
-            y = out;
+            float* const cells = stage[a];
+            int32_t p = stagePos[a];
+            for (int j = 0; j < length; ++j)
+            {
+                const float y = diffused[j];
+                const float out = cells[p] - 0.6f * y;
+                cells[p] = 0.6f * out + y;
+                loudest = std::max (loudest, std::max (std::abs (cells[p]), std::abs (out)));
+                p = p + 1 == apLen[a] ? 0 : p + 1;
+                diffused[j] = out;
+            }
+            stagePos[a] = p;
         }
 
         for (int i = 0; i < 4; ++i)
@@ -97,20 +118,31 @@ void ReverbNet::process (const float* send, const EngineSettings& s, float* outL
             int32_t r = at[i] - reach[i];
             while (r < 0)
                 r += lineLen[i];
-            low[i] += (line[i][r] - low[i]) * damp;
-        }
-        const float sum = 0.5f * (low[0] + low[1] + low[2] + low[3]);
-        for (int i = 0; i < 4; ++i)
-        {
-            const float written = (low[i] - sum) * g + y;
-            line[i][at[i]] = written;
-            loudest = std::max (loudest, std::max (std::abs (written), std::abs (low[i])));
-            at[i] = at[i] + 1 == lineLen[i] ? 0 : at[i] + 1;
+            float l = low[i];
+            for (int j = 0; j < length; ++j)
+            {
+                l += (line[i][r] - l) * damp;
+                lows[i][j] = l;
+                r = r + 1 == lineLen[i] ? 0 : r + 1;
+            }
+            low[i] = l;
         }
 
-        outL[n] = low[0] + 0.6f * low[2];
-        outR[n] = low[1] + 0.6f * low[3];
-        quiet = countQuiet (quiet, loudest < kQuietLevel);
+        for (int j = 0; j < length; ++j)
+        {
+            const float sum = 0.5f * (lows[0][j] + lows[1][j] + lows[2][j] + lows[3][j]);
+            for (int i = 0; i < 4; ++i)
+            {
+                const float written = (lows[i][j] - sum) * g + diffused[j];
+                line[i][at[i]] = written;
+                loudest = std::max (loudest, std::max (std::abs (written), std::abs (lows[i][j])));
+                at[i] = at[i] + 1 == lineLen[i] ? 0 : at[i] + 1;
+            }
+            outL[from + j] = lows[0][j] + 0.6f * lows[2][j];
+            outR[from + j] = lows[1][j] + 0.6f * lows[3][j];
+        }
+        // Counted a stretch at a time: a loud sample anywhere in it restarts the count.
+        quiet = loudest < kQuietLevel ? (quiet < INT32_MAX - length ? quiet + length : INT32_MAX) : 0;
     }
 
     for (int a = 0; a < 2; ++a)

@@ -274,3 +274,34 @@ TEST (Effects, CrushersThresholdsAndSteps)
     }
     EXPECT_EQ (10, takes) << "a hold of 31 samples";
 }
+
+TEST (Effects, ReverbInChunksSoundsAsSampleBySample)
+{
+    // Largest and smallest rooms, and rates so low that the diffusers are a
+    // few samples long and the lines shorter than a chunk.
+    struct Case { float rate, size; };
+    for (const auto& c : { Case { 48000.0f, 1.0f }, Case { 44100.0f, 0.0f }, Case { 8000.0f, 0.3f }, Case { 600.0f, 1.0f } })
+    {
+        EngineSettings s;
+        s.revSize = c.size;
+        s.revDamp = 0.3f;
+        ReverbNet chunked, single;
+        chunked.prepare (c.rate);
+        single.prepare (c.rate);
+        std::vector<float> send (6000), left (6000), right (6000);
+        for (size_t i = 0; i < send.size(); ++i)
+            send[i] = i % 53 < 2 ? 0.9f : 0.0f;
+        int differing = 0;
+        for (size_t from = 0; from < send.size(); from += 250)
+        {
+            chunked.process (send.data() + from, s, left.data() + from, right.data() + from, 250);
+            for (size_t i = from; i < from + 250; ++i)
+            {
+                float l, r;
+                single.process (send[i], s, l, r);
+                differing += (l != left[i] || r != right[i]) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ (0, differing) << c.rate << " Hz, size " << c.size;
+    }
+}
