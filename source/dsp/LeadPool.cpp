@@ -1,9 +1,9 @@
 #include "dsp/LeadPool.h"
 
+#include "dsp/FastExp2.h"
+#include "dsp/LeadLanes.h"
 #include "dsp/OnePole.h"
 #include "dsp/Oscillators.h"
-
-#include "dsp/LeadLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -107,7 +107,7 @@ namespace
         const float vibPhase = wrapUnit (v.vibPhase + static_cast<float> (n) * (5.2f / sr));
         const float vib = sineOfTurns (vibPhase);
         const float fade = std::min (1.0f, t * 4.0f);
-        c.ratio = std::exp2 ((s.pitchBend * 2.0f + vib * s.leadVib * fade * 0.6f) / 12.0f);
+        c.ratio = fastExp2 ((s.pitchBend * 2.0f + vib * s.leadVib * fade * 0.6f) / 12.0f);
         const float B = s.leadBright;
         switch (s.leadMode)
         {

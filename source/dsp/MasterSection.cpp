@@ -46,12 +46,15 @@ void MasterSection::process (float* left, float* right, const float* djValues, i
     const float master = s.master;
     float dcLeft = dcL, dcRight = dcR, limiter = limiterGain;
 
+    // In passes: what carries state from sample to sample (the DJ filter,
+    // the rate crusher's hold), then what each sample does on its own (bit
+    // crush, drive), then the DC blocker and the limiter.
     for (int n = 0; n < numSamples; ++n)
     {
-        float L = left[n], R = right[n];
         const float djValue = djValues[n];
         if (std::abs (djValue) > 0.02f)
         {
+            float L = left[n], R = right[n];
             const float f = djPowMemo (9.0f * djValue, [] (float x) { return std::pow (2.0f, x); });
             if (djValue < 0.0f)
             {
@@ -67,30 +70,42 @@ void MasterSection::process (float* left, float* right, const float* djValues, i
                 L = djL.highPass (L);
                 R = djR.highPass (R);
             }
+            left[n] = L;
+            right[n] = R;
         }
+    }
 
-        if (rateCrush)
+    if (rateCrush)
+    {
+        for (int n = 0; n < numSamples; ++n)
         {
             crushCount += 1;
             if (crushCount >= holdFor)
             {
-                heldL = L;
-                heldR = R;
+                heldL = left[n];
+                heldR = right[n];
                 crushCount = 0;
             }
-            L = heldL;
-            R = heldR;
+            left[n] = heldL;
+            right[n] = heldR;
         }
+    }
 
+    for (int n = 0; n < numSamples; ++n)
+    {
+        float L = left[n], R = right[n];
         if (bitCrush)
         {
             L = roundHalfAway (L * q) * step;
             R = roundHalfAway (R * q) * step;
         }
+        left[n] = softClip (p * L) * gain;
+        right[n] = softClip (p * R) * gain;
+    }
 
-        L = softClip (p * L) * gain;
-        R = softClip (p * R) * gain;
-
+    for (int n = 0; n < numSamples; ++n)
+    {
+        float L = left[n], R = right[n];
         dcLeft += (L - dcLeft) * dcCoefL;
         L -= dcLeft;
         dcRight += (R - dcRight) * dcCoefR;
