@@ -8,6 +8,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <vector>
 
@@ -49,6 +51,9 @@ namespace
             for (int p = 0; p < korvelle::kNumFactoryPresets; ++p)
                 factors.push_back (presetRealtimeFactor (p));
         }
+        if (std::getenv ("KORVELLE_BENCH_EACH") != nullptr)
+            for (size_t p = 0; p < factors.size(); ++p)
+                std::fprintf (stderr, "%2zu %-28s %6.1f\n", p, korvelle::kFactoryPresets[p].name, factors[p]);
         std::vector<double> sorted = factors;
         std::sort (sorted.begin(), sorted.end());
         state.counters["min_rtf"] = sorted.front();
