@@ -2,34 +2,19 @@
 // instruction set by Highway and chosen at run time.
 #include "dsp/HatPulses.h"
 
-
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "dsp/HatPulses.cpp"
 #include <hwy/foreach_target.h> // IWYU pragma: keep
 #include <hwy/highway.h>
+
+#include "dsp/LaneOscillators-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace korvelle
 {
 namespace HWY_NAMESPACE
 {
-namespace hn = hwy::HWY_NAMESPACE;
-
-using D = hn::CappedTag<float, 8>;
-using V = hn::Vec<D>;
-using M = hn::Mask<D>;
-
-// The correction that removes most of the aliasing of a jump at phase 0, as
-// the scalar oscillators make it with a reciprocal worked out per note.
-HWY_INLINE V BlepResidual (D d, V t, V dt, V invDt)
-{
-    const V one = hn::Set (d, 1.0f), two = hn::Set (d, 2.0f);
-    const V u1 = t * invDt;
-    const V u2 = (t - one) * invDt;
-    const V rising = two * u1 - u1 * u1 - one;
-    const V falling = u2 * u2 + two * u2 + one;
-    return hn::IfThenElse (hn::Lt (t, dt), rising, hn::IfThenElseZero (hn::Gt (t, one - dt), falling));
-}
+using namespace lanes;
 
 void RenderHatPulses (HatPulses& h, float* HWY_RESTRICT out, int numSamples)
 {
@@ -52,9 +37,7 @@ void RenderHatPulses (HatPulses& h, float* HWY_RESTRICT out, int numSamples)
             const V square = hn::IfThenElse (hn::Lt (phase, half), one, hn::Neg (one)) + BlepResidual (d, phase, dt, invDt)
                              - BlepResidual (d, wrapped, dt, invDt);
             out[i] += hn::GetLane (hn::SumOfLanes (d, hn::IfThenElseZero (used, square)));
-            phase = phase + dt;
-            phase = hn::IfThenElse (hn::Ge (phase, one), phase - one, phase);
-            phase = hn::IfThenElse (hn::Lt (phase, hn::Zero (d)), phase + one, phase);
+            Advance (d, phase, dt);
         }
         hn::Store (phase, d, h.phases + b);
     }

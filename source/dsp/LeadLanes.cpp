@@ -3,24 +3,22 @@
 // any x86-64 processor and uses the wide registers where they exist.
 #include "dsp/LeadLanes.h"
 
-
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "dsp/LeadLanes.cpp"
 #include <hwy/foreach_target.h> // IWYU pragma: keep
 #include <hwy/highway.h>
+
+#include "dsp/LaneOscillators-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace korvelle
 {
 namespace HWY_NAMESPACE
 {
-namespace hn = hwy::HWY_NAMESPACE;
-
-using D = hn::CappedTag<float, LeadLanes::kLanes>;
+using namespace lanes;
+static_assert (LeadLanes::kLanes == 8, "a voice per lane");
 using DU = hn::RebindToUnsigned<D>;
 using DI = hn::RebindToSigned<D>;
-using V = hn::Vec<D>;
-using M = hn::Mask<D>;
 
 // sin (2 pi p) as the scalar voices make it: folded onto a quarter turn, the
 // same polynomial; phases outside [-0.5, 1.5) are first brought into a turn.
@@ -42,31 +40,11 @@ HWY_INLINE V SineOfTurns (D d, V p)
     return hn::CopySign (r * b, x);
 }
 
-// One step on with a single wrap, as advancePhase does.
-HWY_INLINE void Advance (D d, V& phase, V increment)
-{
-    const V one = hn::Set (d, 1.0f);
-    phase = phase + increment;
-    phase = hn::IfThenElse (hn::Ge (phase, one), phase - one, phase);
-    phase = hn::IfThenElse (hn::Lt (phase, hn::Zero (d)), phase + one, phase);
-}
-
 HWY_INLINE V Sine (D d, V& phase, V increment)
 {
     const V out = SineOfTurns (d, phase);
     Advance (d, phase, increment);
     return out;
-}
-
-// The correction that removes most of the aliasing of a jump at phase 0.
-HWY_INLINE V BlepResidual (D d, V t, V dt, V invDt)
-{
-    const V one = hn::Set (d, 1.0f), two = hn::Set (d, 2.0f);
-    const V u1 = t * invDt;
-    const V u2 = (t - one) * invDt;
-    const V rising = two * u1 - u1 * u1 - one;
-    const V falling = u2 * u2 + two * u2 + one;
-    return hn::IfThenElse (hn::Lt (t, dt), rising, hn::IfThenElseZero (hn::Gt (t, one - dt), falling));
 }
 
 HWY_INLINE V Saw (D d, V& phase, V dt)

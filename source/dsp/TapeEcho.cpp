@@ -63,6 +63,20 @@ namespace
 {
     constexpr int kWobblePeriod = 32;
 
+    // The wow and flutter phases n samples on, a step at a time.
+    void advanceWobble (float& wow, float& flutter, const TapeEcho::Setup& k, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            wow += k.wowStep;
+            if (wow > 1.0f)
+                wow -= 1.0f;
+            flutter += k.flutterStep;
+            if (flutter > 1.0f)
+                flutter -= 1.0f;
+        }
+    }
+
     // The tape's delay wobble in samples at these wow and flutter phases.
     float wobbleAt (float wow, float flutter, float depth) noexcept
     {
@@ -110,15 +124,7 @@ namespace
             const float last = wobbleAt (wrapUnit (wow + static_cast<float> (length + 1) * k.wowStep),
                                          wrapUnit (flutter + static_cast<float> (length + 1) * k.flutterStep), k.depth);
             const float slope = (last - first) / static_cast<float> (length);
-            for (int j = 0; j < length; ++j)
-            {
-                wow += k.wowStep;
-                if (wow > 1.0f)
-                    wow -= 1.0f;
-                flutter += k.flutterStep;
-                if (flutter > 1.0f)
-                    flutter -= 1.0f;
-            }
+            advanceWobble (wow, flutter, k, length);
 
             // The heads' reads: independent samples, many in flight at once.
             for (int j = 0; j < length; ++j)
@@ -201,15 +207,7 @@ void TapeEcho::process (const float* send, float* outL, float* outR, int numSamp
         if (size < 2)
             return;
         writePos = (writePos + numSamples) & (size - 1);
-        for (int n = 0; n < numSamples; ++n)
-        {
-            wowPhase += setup.wowStep;
-            if (wowPhase > 1.0f)
-                wowPhase -= 1.0f;
-            flutterPhase += setup.flutterStep;
-            if (flutterPhase > 1.0f)
-                flutterPhase -= 1.0f;
-        }
+        advanceWobble (wowPhase, flutterPhase, setup, numSamples);
         return;
     }
 
