@@ -113,34 +113,46 @@ void ReverbNet::process (const float* send, const EngineSettings& s, float* outL
             stagePos[a] = p;
         }
 
+        // The four lines' filters side by side: each waits on its own last
+        // value, and one after another they would wait four times as long.
+        int32_t readAt[4];
         for (int i = 0; i < 4; ++i)
         {
-            int32_t r = at[i] - reach[i];
-            while (r < 0)
-                r += lineLen[i];
-            float l = low[i];
-            for (int j = 0; j < length; ++j)
-            {
-                l += (line[i][r] - l) * damp;
-                lows[i][j] = l;
-                r = r + 1 == lineLen[i] ? 0 : r + 1;
-            }
-            low[i] = l;
+            readAt[i] = at[i] - reach[i];
+            while (readAt[i] < 0)
+                readAt[i] += lineLen[i];
         }
-
         for (int j = 0; j < length; ++j)
         {
-            const float sum = 0.5f * (lows[0][j] + lows[1][j] + lows[2][j] + lows[3][j]);
             for (int i = 0; i < 4; ++i)
             {
-                const float written = (lows[i][j] - sum) * g + diffused[j];
-                line[i][at[i]] = written;
-                loudest = std::max (loudest, std::max (std::abs (written), std::abs (lows[i][j])));
-                at[i] = at[i] + 1 == lineLen[i] ? 0 : at[i] + 1;
+                low[i] += (line[i][readAt[i]] - low[i]) * damp;
+                lows[i][j] = low[i];
+                readAt[i] = readAt[i] + 1 == lineLen[i] ? 0 : readAt[i] + 1;
             }
+        }
+
+        float mixed[kStretch];
+        for (int j = 0; j < length; ++j)
+        {
+            mixed[j] = 0.5f * (lows[0][j] + lows[1][j] + lows[2][j] + lows[3][j]);
             outL[from + j] = lows[0][j] + 0.6f * lows[2][j];
             outR[from + j] = lows[1][j] + 0.6f * lows[3][j];
         }
+        // The lines side by side again, each with its own peak, so that no
+        // line's writes wait on another's.
+        float peak[4] = { loudest, 0.0f, 0.0f, 0.0f };
+        for (int j = 0; j < length; ++j)
+        {
+            for (int i = 0; i < 4; ++i)
+            {
+                const float written = (lows[i][j] - mixed[j]) * g + diffused[j];
+                line[i][at[i]] = written;
+                peak[i] = std::max (peak[i], std::max (std::abs (written), std::abs (lows[i][j])));
+                at[i] = at[i] + 1 == lineLen[i] ? 0 : at[i] + 1;
+            }
+        }
+        loudest = std::max (std::max (peak[0], peak[1]), std::max (peak[2], peak[3]));
         // Counted a stretch at a time: a loud sample anywhere in it restarts the count.
         quiet = loudest < kQuietLevel ? (quiet < INT32_MAX - length ? quiet + length : INT32_MAX) : 0;
     }
