@@ -166,6 +166,24 @@ namespace
         }
     }
 
+    // A voice's ramps into its lane: where they are, and their steps times moving.
+    void putRamps (LeadLanes& L, int l, const LeadVoice& v, float moving) noexcept
+    {
+        L.ratio[l] = v.control.ratio;
+        L.wobble[l] = v.control.wobble;
+        L.ratioStep[l] = v.controlStep.ratio * moving;
+        L.wobbleStep[l] = v.controlStep.wobble * moving;
+        for (int f = 0; f < 3; ++f)
+        {
+            L.coef[f][0][l] = v.control.filters[f].a1;
+            L.coef[f][1][l] = v.control.filters[f].a2;
+            L.coef[f][2][l] = v.control.filters[f].a3;
+            L.coefStep[f][0][l] = v.controlStep.filters[f].a1 * moving;
+            L.coefStep[f][1][l] = v.controlStep.filters[f].a2 * moving;
+            L.coefStep[f][2][l] = v.controlStep.filters[f].a3 * moving;
+        }
+    }
+
     void gather (LeadPool& pool, const LeadSettings& s) noexcept
     {
         auto& L = pool.lanes;
@@ -202,21 +220,8 @@ namespace
             L.noise[l] = v.noise.state;
             L.quantHeld[l] = v.quantHeld;
             L.quantCount[l] = static_cast<float> (v.quantCount);
-            L.ratio[l] = v.control.ratio;
-            L.wobble[l] = v.control.wobble;
             // A silent voice's ramps hold still, so its values stay what they were.
-            const float moving = v.active ? 1.0f : 0.0f;
-            L.ratioStep[l] = v.controlStep.ratio * moving;
-            L.wobbleStep[l] = v.controlStep.wobble * moving;
-            for (int f = 0; f < 3; ++f)
-            {
-                L.coef[f][0][l] = v.control.filters[f].a1;
-                L.coef[f][1][l] = v.control.filters[f].a2;
-                L.coef[f][2][l] = v.control.filters[f].a3;
-                L.coefStep[f][0][l] = v.controlStep.filters[f].a1 * moving;
-                L.coefStep[f][1][l] = v.controlStep.filters[f].a2 * moving;
-                L.coefStep[f][2][l] = v.controlStep.filters[f].a3 * moving;
-            }
+            putRamps (L, l, v, v.active ? 1.0f : 0.0f);
         }
         L.sampleRate = pool.sampleRate;
         L.glideKeep = 1.0f - pool.glideMemo (-1.0f / (0.045f * pool.sampleRate), expOf);
@@ -271,19 +276,7 @@ namespace
         v.modEnv.level = L.modLevel[l];
         v.modEnv.stage = static_cast<int32_t> (L.modStage[l]);
         rampTowards (v, s, length);
-        L.ratio[l] = v.control.ratio;
-        L.wobble[l] = v.control.wobble;
-        L.ratioStep[l] = v.controlStep.ratio;
-        L.wobbleStep[l] = v.controlStep.wobble;
-        for (int f = 0; f < 3; ++f)
-        {
-            L.coef[f][0][l] = v.control.filters[f].a1;
-            L.coef[f][1][l] = v.control.filters[f].a2;
-            L.coef[f][2][l] = v.control.filters[f].a3;
-            L.coefStep[f][0][l] = v.controlStep.filters[f].a1;
-            L.coefStep[f][1][l] = v.controlStep.filters[f].a2;
-            L.coefStep[f][2][l] = v.controlStep.filters[f].a3;
-        }
+        putRamps (L, l, v, 1.0f);
     }
 }
 
