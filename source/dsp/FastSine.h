@@ -6,6 +6,11 @@
 namespace korvelle
 {
 
+// The odd Taylor terms of sin (2 pi b), highest first, as a polynomial in b^2
+// (times b): shared by every version of the sine, scalar or in lanes.
+constexpr float kSineTerms[6] = { -15.0946425768f, 42.0586939449f, -76.7058597531f,
+                                  81.6052492761f,  -41.3417022404f, 6.28318530718f };
+
 // sin (2 pi p), for a phase p in [-0.5, 1.5) within 2e-7 of the true value
 // (about -134 dB). Inline, so a voice's registers survive it, unlike the
 // library call that every oscillator would otherwise make each sample.
@@ -19,12 +24,9 @@ inline float sineOfTurns (float p) noexcept
         return std::sin (6.2831853071795864769f * p);
     const float b = std::min (a, 0.5f - a); // sin (pi - t) = sin t
     const float z = b * b;
-    float r = -15.0946425768f;
-    r = r * z + 42.0586939449f;
-    r = r * z - 76.7058597531f;
-    r = r * z + 81.6052492761f;
-    r = r * z - 41.3417022404f;
-    r = r * z + 6.28318530718f;
+    float r = kSineTerms[0];
+    for (int i = 1; i < 6; ++i)
+        r = r * z + kSineTerms[i];
     return std::copysign (r * b, x);
 }
 

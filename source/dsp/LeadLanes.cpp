@@ -3,6 +3,9 @@
 // any x86-64 processor and uses the wide registers where they exist.
 #include "dsp/LeadLanes.h"
 
+#include "dsp/FastSine.h"
+#include "dsp/FastTan.h"
+
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "dsp/LeadLanes.cpp"
 #include <hwy/foreach_target.h> // IWYU pragma: keep
@@ -31,12 +34,9 @@ HWY_INLINE V SineOfTurns (D d, V p)
     const V a = hn::Abs (x);
     const V b = hn::Min (a, half - a);
     const V z = b * b;
-    V r = hn::Set (d, -15.0946425768f);
-    r = r * z + hn::Set (d, 42.0586939449f);
-    r = r * z - hn::Set (d, 76.7058597531f);
-    r = r * z + hn::Set (d, 81.6052492761f);
-    r = r * z - hn::Set (d, 41.3417022404f);
-    r = r * z + hn::Set (d, 6.28318530718f);
+    V r = hn::Set (d, kSineTerms[0]);
+    for (int i = 1; i < 6; ++i)
+        r = r * z + hn::Set (d, kSineTerms[i]);
     return hn::CopySign (r * b, x);
 }
 
@@ -65,7 +65,7 @@ HWY_INLINE V Pulse (D d, V& phase, V dt, V width)
     return out;
 }
 
-// Sticks for integer values below 2^23, halves away from zero, as roundHalfAway.
+// Halves away from zero, as roundHalfAway does for values below 2^23 in size.
 HWY_INLINE V RoundHalfAway (D d, V x)
 {
     const V t = hn::Trunc (x);
@@ -93,12 +93,9 @@ HWY_INLINE Coefs LowPassCoefs (D d, V frequency, V damping, float sampleRate)
     const M reflect = hn::Gt (angle, hn::Set (d, 0.78539816339744830962f));
     const V y = hn::IfThenElse (reflect, hn::Set (d, 1.57079632679489661923f) - angle, angle);
     const V z = y * y;
-    V t = hn::Set (d, 9.38540185543e-3f);
-    t = t * z + hn::Set (d, 3.11992232697e-3f);
-    t = t * z + hn::Set (d, 2.44301354525e-2f);
-    t = t * z + hn::Set (d, 5.34112807005e-2f);
-    t = t * z + hn::Set (d, 1.33387994085e-1f);
-    t = t * z + hn::Set (d, 3.33331568548e-1f);
+    V t = hn::Set (d, kTanTerms[0]);
+    for (int i = 1; i < 6; ++i)
+        t = t * z + hn::Set (d, kTanTerms[i]);
     t = t * z * y + y;
     const V g = hn::IfThenElse (reflect, hn::Set (d, 1.0f) / t, t);
     const V b1 = hn::Set (d, 1.0f) / (hn::Set (d, 1.0f) + g * (g + damping));

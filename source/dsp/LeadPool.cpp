@@ -14,6 +14,7 @@ namespace korvelle
 namespace
 {
     constexpr int32_t kVoxFormant = 2;
+    constexpr int32_t kBrainSquare = 4;
     constexpr int32_t kGlassBell = 6;
 
     void setAdsrTimes (LeadAdsr& a, int32_t mode, const LeadSettings& s) noexcept
@@ -228,10 +229,13 @@ namespace
         L.bright = s.leadBright;
         L.detune = s.leadDetune;
         L.vibrato = s.leadVib;
-        const auto square = Svf::coefficientsFor (s.leadBright * 6000.0f + 400.0f, 1.4f, pool.sampleRate);
-        L.squareCoef[0] = square.a1;
-        L.squareCoef[1] = square.a2;
-        L.squareCoef[2] = square.a3;
+        if (s.leadMode == kBrainSquare)
+        {
+            const auto square = Svf::coefficientsFor (s.leadBright * 6000.0f + 400.0f, 1.4f, pool.sampleRate);
+            L.squareCoef[0] = square.a1;
+            L.squareCoef[1] = square.a2;
+            L.squareCoef[2] = square.a3;
+        }
     }
 
     // Hands a lane's moving values back to the voice it was gathered from.

@@ -28,28 +28,19 @@ inline void advancePhase (float& phase, float increment) noexcept
 }
 
 // Polynomial correction that removes most of the aliasing of a jump at phase 0.
-// toUnit scales a distance from the jump into increments: a division near each
-// jump, or a multiplication by a reciprocal worked out once for a note whose
-// increment holds still.
-template <typename ToUnit>
-inline float blepResidualWith (float t, float dt, ToUnit toUnit) noexcept
+inline float blepResidual (float t, float dt) noexcept
 {
     if (t < dt)
     {
-        const float u = toUnit (t);
+        const float u = t / dt;
         return 2.0f * u - u * u - 1.0f;
     }
     if (t > 1.0f - dt)
     {
-        const float u = toUnit (t - 1.0f);
+        const float u = (t - 1.0f) / dt;
         return u * u + 2.0f * u + 1.0f;
     }
     return 0.0f;
-}
-
-inline float blepResidual (float t, float dt) noexcept
-{
-    return blepResidualWith (t, dt, [dt] (float x) { return x / dt; });
 }
 
 inline float oscSine (float& phase, float increment) noexcept
@@ -73,24 +64,12 @@ inline float oscSaw (float& phase, float increment) noexcept
     return out;
 }
 
-template <typename ToUnit>
-inline float oscPulseWith (float& phase, float increment, float width, ToUnit toUnit) noexcept
-{
-    const float out = (phase < width ? 1.0f : -1.0f) + blepResidualWith (phase, increment, toUnit)
-                      - blepResidualWith (wrapUnit (phase + 1.0f - width), increment, toUnit);
-    advancePhase (phase, increment);
-    return out;
-}
-
 inline float oscPulse (float& phase, float increment, float width) noexcept
 {
-    return oscPulseWith (phase, increment, width, [increment] (float x) { return x / increment; });
-}
-
-// For an increment fixed for the note, with its reciprocal worked out once.
-inline float oscPulse (float& phase, float increment, float invIncrement, float width) noexcept
-{
-    return oscPulseWith (phase, increment, width, [invIncrement] (float x) { return x * invIncrement; });
+    const float out = (phase < width ? 1.0f : -1.0f) + blepResidual (phase, increment)
+                      - blepResidual (wrapUnit (phase + 1.0f - width), increment);
+    advancePhase (phase, increment);
+    return out;
 }
 
 inline void nudgePhase (float& phase, float amount, float scale) noexcept

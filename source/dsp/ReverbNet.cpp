@@ -153,8 +153,7 @@ void ReverbNet::process (const float* send, const EngineSettings& s, float* outL
             }
         }
         loudest = std::max (std::max (peak[0], peak[1]), std::max (peak[2], peak[3]));
-        // Counted a stretch at a time: a loud sample anywhere in it restarts the count.
-        quiet = loudest < kQuietLevel ? (quiet < INT32_MAX - length ? quiet + length : INT32_MAX) : 0;
+        quiet = countQuiet (quiet, loudest < kQuietLevel, length);
     }
 
     for (int a = 0; a < 2; ++a)

@@ -43,10 +43,12 @@ void TapeEcho::setUp (float tempo, const EngineSettings& s) noexcept
     const bool tape = s.echoHeads > 0;
     setup.delay = d;
     setup.depth = tape ? s.echoWow : 0.0f;
-    setup.heads = tape ? s.echoHeads : 1;
+    const int32_t heads = tape ? s.echoHeads : 1;
+    // The heads that read, nearest first, in delays.
     int n = 0;
     for (int h = 1; h <= 3; ++h)
-        n += (setup.heads & (1 << (h - 1))) != 0 ? 1 : 0;
+        if ((heads & (1 << (h - 1))) != 0)
+            setup.headDistances[n++] = static_cast<float> (h);
     setup.headCount = n;
     setup.norm = n == 1 ? 1.0f : (n == 2 ? 0.7071f : 0.577f);
     setup.inverseHeads = n > 0 ? 1.0f / static_cast<float> (n) : 1.0f;
@@ -83,10 +85,10 @@ namespace
         return (18.0f * sineOfTurns (wow) + 2.5f * sineOfTurns (flutter)) * depth;
     }
 
-    // The tape with a fixed number of reading heads, at the given distances
-    // in delays, so that the loop over them unrolls.
+    // The tape with a fixed number of reading heads, so that the loop over
+    // them unrolls.
     template <int HeadCount>
-    void runTape (TapeEcho& e, const float (&heads)[3], const float* send, float* outL, float* outR, int numSamples) noexcept
+    void runTape (TapeEcho& e, const float* send, float* outL, float* outR, int numSamples) noexcept
     {
         // Kept in registers for the run; the tapes are the only memory written.
         const TapeEcho::Setup k = e.setup;
@@ -134,7 +136,7 @@ namespace
                 float a = 0.0f, b = 0.0f;
                 for (int h = 0; h < HeadCount; ++h)
                 {
-                    float pos = writeAt - heads[h] * spacing;
+                    float pos = writeAt - k.headDistances[h] * spacing;
                     while (pos < 0.0f)
                         pos += tapeLength;
                     const int i = static_cast<int> (pos);
@@ -181,8 +183,7 @@ namespace
                 loudest = std::max (loudest, std::max (writtenPeak, readPeak));
             }
             at = (at + length) & mask;
-            // Counted a stretch at a time: a loud sample anywhere in it restarts the count.
-            quiet = loudest < kQuietLevel ? (quiet < INT32_MAX - length ? quiet + length : INT32_MAX) : 0;
+            quiet = countQuiet (quiet, loudest < kQuietLevel, length);
             from += length;
         }
 
@@ -211,18 +212,11 @@ void TapeEcho::process (const float* send, float* outL, float* outR, int numSamp
         return;
     }
 
-    // The heads that read, nearest first.
-    float heads[3] {};
-    int headCount = 0;
-    for (int h = 1; h <= 3; ++h)
-        if ((setup.heads & (1 << (h - 1))) != 0)
-            heads[headCount++] = static_cast<float> (h);
-
-    switch (headCount)
+    switch (setup.headCount)
     {
-        case 1: runTape<1> (*this, heads, send, outL, outR, numSamples); break;
-        case 2: runTape<2> (*this, heads, send, outL, outR, numSamples); break;
-        default: runTape<3> (*this, heads, send, outL, outR, numSamples); break;
+        case 1: runTape<1> (*this, send, outL, outR, numSamples); break;
+        case 2: runTape<2> (*this, send, outL, outR, numSamples); break;
+        default: runTape<3> (*this, send, outL, outR, numSamples); break;
     }
 }
 

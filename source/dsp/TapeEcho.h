@@ -28,7 +28,8 @@ struct TapeEcho
     {
         float delay = 64.0f, depth = 0.0f, norm = 1.0f, inverseHeads = 1.0f;
         float feedback = 0.0f, drive = 1.0f, inverseDrive = 1.0f, wowStep = 0.0f, flutterStep = 0.0f;
-        int32_t heads = 1, headCount = 1;
+        int32_t headCount = 1;
+        float headDistances[3] = { 1.0f, 0.0f, 0.0f }; // the reading heads', nearest first, in delays
     } setup {};
     // Samples for which everything written and read was below the quiet level.
     int32_t quietRun = 0;

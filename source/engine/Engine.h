@@ -203,6 +203,18 @@ private:
     struct PartSums
     {
         float drums = 0.0f, acid = 0.0f, bass = 0.0f, lead = 0.0f, echo = 0.0f, reverb = 0.0f, out = 0.0f;
+
+        PartSums& operator+= (const PartSums& o) noexcept
+        {
+            drums += o.drums;
+            acid += o.acid;
+            bass += o.bass;
+            lead += o.lead;
+            echo += o.echo;
+            reverb += o.reverb;
+            out += o.out;
+            return *this;
+        }
     };
     // A part whose output was no number in the last block starts again from
     // silence, with everything that part feeds, so one bad block never
@@ -236,9 +248,9 @@ private:
 
     // A block is rendered in chunks: first the clock sample by sample, then
     // each voice over the whole run between two clock actions (a voice's
-    // state stays in registers that way), then the mix and the effects
-    // sample by sample. A clock action first renders the voices up to its
-    // own sample, so every note still starts on its sample.
+    // state stays in registers that way), then the sends, each effect over
+    // the chunk and the mix. A clock action first renders the voices up to
+    // its own sample, so every note still starts on its sample.
     static constexpr int kRenderChunk = 256;
     enum VoiceBus { DrumBus, AcidBus, BassBus, LeadBus, kNumVoiceBuses };
     float chunkVoices[kNumVoiceBuses][kRenderChunk] {};

@@ -170,13 +170,7 @@ void Engine::renderChunk (float* left, float* right, int numSamples, bool r, dou
         peak = std::max (peak, std::abs (left[i]));
     }
     blockPeak = peak;
-    sums.drums += chunkSums.drums;
-    sums.acid += chunkSums.acid;
-    sums.bass += chunkSums.bass;
-    sums.lead += chunkSums.lead;
-    sums.echo += chunkSums.echo;
-    sums.reverb += chunkSums.reverb;
-    sums.out += chunkSums.out;
+    sums += chunkSums;
 }
 
 void Engine::voicesCatchUp() noexcept
