@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config patch
   juce-modules-source
   libgtest-dev googletest libbenchmark-dev libhwy-dev
   libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev
