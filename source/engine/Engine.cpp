@@ -38,17 +38,21 @@ void Engine::prepare (double newSampleRate)
     if (leadOffs.capacity() < kLeadOffReserve)
         leadOffs.reserve (kLeadOffReserve);
 
-    // The first pattern comes from the initial random state, so a new instance
-    // with the same parameters always starts with the same pattern.
-    if (! generated)
-    {
-        generateAll();
-        generated = true;
-        viewChanged.store (true);
-    }
+    generateFirst();
     // Audio is stopped while preparing: the editor sees the pattern before
     // the first block is played.
     publishView();
+}
+
+void Engine::generateFirst() noexcept
+{
+    // The first pattern comes from the initial random state, so a new instance
+    // with the same parameters always starts with the same pattern.
+    if (generated)
+        return;
+    generateAll();
+    generated = true;
+    viewChanged.store (true);
 }
 
 bool Engine::postCommand (int32_t kind, int32_t target, int32_t position, int32_t row) noexcept

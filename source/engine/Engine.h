@@ -126,9 +126,10 @@ struct Engine
     // Their hand-off to the timer: packStyleSounds of both indices, or 0 when
     // nothing is pending. The timer takes it with an exchange.
     std::atomic<int32_t> styleSoundPending { 0 };
-    // The ticket of the Summon being executed (its row), carried with its
-    // style-sound request; 0 outside a ticketed Summon.
-    int32_t summonTicket = 0;
+    // The ticket (row) of the last preset's Summon played, 0 before any. Every
+    // style-sound request carries it, so the timer can tell a request made
+    // before the newest preset (which set its sounds itself) from one made after.
+    int32_t presetTicket = 0;
 
     Step lastSteps[kNumTracks] {};
     bool prevAcidSlide = false;
@@ -153,6 +154,9 @@ struct Engine
 
     // ---- preparation (message thread, audio stopped) ------------------------
     void prepare (double newSampleRate);
+    // The first full generation, once per engine (prepare runs it when nobody
+    // has): no history record and no re-seeding.
+    void generateFirst() noexcept;
 
     // ---- audio thread --------------------------------------------------------
     void render (float* left, float* right, int numSamples, bool hostPlaying, double hostPosition, double hostTempo) noexcept;

@@ -28,6 +28,8 @@ enum class CommandKind : int32_t
     Pad = 22,
 };
 
+// Summon: target is the seed (0 draws from the counter), row the ticket of
+// the preset that posted it (0 for the user's own SUMMON).
 struct EngineCommand
 {
     int32_t kind = 0;

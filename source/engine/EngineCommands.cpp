@@ -42,9 +42,12 @@ void Engine::executeCommand (const EngineCommand& command) noexcept
 
         case CommandKind::Summon:
             pushHistory();
-            summonTicket = command.row;
+            if (command.row != 0)
+                presetTicket = command.row;
             generateAll();
-            summonTicket = 0;
+            // A preset has set its sounds itself, before its Summon was posted.
+            if (command.row != 0)
+                styleSoundPending.store (0);
             statusText.store (status::kSummoned);
             break;
         case CommandKind::DiceDrums:   diceDrums(); break;

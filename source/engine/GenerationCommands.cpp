@@ -66,7 +66,7 @@ void Engine::generateAll() noexcept
 
     styleSoundA = &moodStyle;
     styleSoundB = &leadStyle;
-    styleSoundPending.store (packStyleSounds (styleIndexOf (moodStyle), styleIndexOf (leadStyle), summonTicket));
+    styleSoundPending.store (packStyleSounds (styleIndexOf (moodStyle), styleIndexOf (leadStyle), presetTicket));
 }
 
 void Engine::diceDrums() noexcept

@@ -10,9 +10,9 @@ namespace korvelle
 // A full generation asks the message thread to push two styles' sounds to the
 // parameters. Both style indices travel in one atomic word, so the timer can
 // never take the first style of one request with the second of another; the
-// word's upper bits carry the ticket of the Summon that made the request (0
-// for none), so a preset's own settings can follow its own style sounds.
-// 0 means no request.
+// word's upper bits carry the ticket of the last preset Summon played before
+// the request was made (0 for none), so a request older than the newest
+// preset never overwrites that preset's sound. 0 means no request.
 constexpr int32_t kStylePairBits = 8;
 constexpr int32_t kMaxSummonTicket = (1 << (31 - kStylePairBits)) - 1;
 static_assert (kNumStyles * kNumStyles < (1 << kStylePairBits));

@@ -35,6 +35,15 @@ void FiniteParameters::parameterValueChanged (int index, float newValue)
         return;
     }
     param->setValueNotifyingHost (good[(size_t) index].load (std::memory_order_relaxed));
+    corrected[(size_t) index].store (true);
+}
+
+void FiniteParameters::announceCorrections()
+{
+    const auto& params = processor.getParameters();
+    for (int i = 0; i < kNumParams && i < params.size(); ++i)
+        if (corrected[(size_t) i].exchange (false))
+            params[i]->setValueNotifyingHost (params[i]->getValue());
 }
 
 } // namespace korvelle

@@ -1,6 +1,5 @@
 #include "processor/KorvelleProcessor.h"
 
-#include "engine/StyleSoundRequest.h"
 #include "engine/Tempo.h"
 #include "processor/MidiIntake.h"
 #include "processor/ParameterLayout.h"
@@ -29,6 +28,14 @@ KorvelleProcessor::KorvelleProcessor()
     // Sized again by prepareToPlay; present from the start so a host that
     // renders before preparing still never allocates on the audio thread.
     monoScratch.assign ((size_t) kMinScratchSamples, 0.0f);
+
+    // The first pattern is written now, and its styles' sounds are the
+    // parameters' values before any host can read them: nothing is left to
+    // announce later, where a host would record it as an edit and could send
+    // it again over a project it restores.
+    storeParameters();
+    engine.generateFirst();
+    applyStyleSounds (unpackStyleSounds (engine.styleSoundPending.exchange (0)));
     startTimer (33);
 }
 
@@ -129,33 +136,33 @@ void KorvelleProcessor::timerCallback()
 
 void KorvelleProcessor::pushEngineRequests()
 {
+    finiteParameters.announceCorrections();
     const juce::ScopedLock order (soundOrder);
-    const int program = pendingProgram.exchange (-1);
-    if (program >= 0)
-        applyFactoryPreset (program);
-
     const int32_t request = engine.styleSoundPending.exchange (0);
     const int32_t code = engine.soundRequest.exchange (0);
     if (afterRequestsTaken)
         afterRequestsTaken();
 
-    const auto styles = unpackStyleSounds (request);
-    if (const StyleDef* a = styles.first)
-    {
-        const StyleDef* b = styles.second;
-        static const char* const kAcidIds[5] = { "acidCut", "acidRes", "acidEnv", "acidDec", "acidDrive" };
-        for (int i = 0; i < 5; ++i)
-            setParameterById (kAcidIds[i], a->acidSound[i]);
-        setParameterById ("kit", (float) a->kitIndex);
-        setParameterById ("bassMode", (float) a->bassModeIndex);
-        setParameterById ("mood", (float) a->moodIndex);
-        setParameterById ("leadMode", (float) b->leadModeIndex);
-        setParameterById ("swing", a->swingAmount);
-    }
-    applyAwaitedPresetValues (summonTicketOf (request));
-
+    if (summonTicketOf (request) == presetTicket)
+        applyStyleSounds (unpackStyleSounds (request));
     if (code != 0)
         applyNewSound (code);
+}
+
+void KorvelleProcessor::applyStyleSounds (StyleSoundPair styles)
+{
+    const StyleDef* a = styles.first;
+    const StyleDef* b = styles.second;
+    if (a == nullptr || b == nullptr)
+        return;
+    static const char* const kAcidIds[5] = { "acidCut", "acidRes", "acidEnv", "acidDec", "acidDrive" };
+    for (int i = 0; i < 5; ++i)
+        setParameterById (kAcidIds[i], a->acidSound[i]);
+    setParameterById ("kit", (float) a->kitIndex);
+    setParameterById ("bassMode", (float) a->bassModeIndex);
+    setParameterById ("mood", (float) a->moodIndex);
+    setParameterById ("leadMode", (float) b->leadModeIndex);
+    setParameterById ("swing", a->swingAmount);
 }
 
 void KorvelleProcessor::applyNewSound (int32_t code)

@@ -2,6 +2,7 @@
 
 #include "engine/EditorPort.h"
 #include "engine/Engine.h"
+#include "engine/StyleSoundRequest.h"
 #include "processor/FiniteParameters.h"
 #include "processor/ParamTable.h"
 
@@ -47,9 +48,9 @@ public:
     const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
 
-    // Resets the parameters (but master and key), sets the preset's styles and
-    // posts its seeded Summon; the preset's own values follow right after that
-    // Summon's style sounds, whenever the engine has played it. Message thread.
+    // Sets the preset's whole sound at once: the parameters reset (but master
+    // and key), its styles, the sounds its seeded Summon picks, its own values;
+    // then posts that Summon for the pattern. Any thread but the audio thread.
     void applyFactoryPreset (int index);
 
     void getStateInformation (juce::MemoryBlock& destination) override;
@@ -87,10 +88,9 @@ public:
     // works from, so a file's name and content come from the same pattern.
     void copyLiveState (Pattern& pattern, EngineSettings& settings);
 
-    // The message-thread work of the 33 ms timer, in order: a program change
-    // that came from another thread, then the engine's sound requests with any
-    // preset values due after them. Public so tests and the renderer can run
-    // it without waiting for the timer.
+    // The message-thread work of the 33 ms timer: corrected values told to the
+    // host, then the engine's sound requests.
+    // Public so tests and the renderer can run it without waiting for the timer.
     void pushEngineRequests();
 
     // Runs after the timer has taken the engine's requests and before it
@@ -101,37 +101,23 @@ private:
     void timerCallback() override;
     void storeParameters() noexcept;
     void applyNewSound (int32_t code);
-    void applyPresetValues (int index);
-    // Applies, in order, the values of every awaited preset up to the one
-    // whose Summon carried this ticket.
-    void applyAwaitedPresetValues (int32_t ticket);
-    // The pattern and settings as one consistent copy, taken under the callback lock.
+    void applyStyleSounds (StyleSoundPair styles);
 
     juce::AudioProcessorValueTreeState parameters;
     FiniteParameters finiteParameters { *this };
     Engine engine;
     std::atomic<double> hostTempo { 0.0 };
     int currentProgram = 0;
-    // A program change that arrived off the message thread, for the timer; -1 none.
-    std::atomic<int> pendingProgram { -1 };
 
-    // Sound requests and state loads come in one order: the timer applies what
-    // it took whole, before or after a state load (which may run on another
-    // thread), never across one, and a state load drops every request made
-    // before it. Held off the audio thread only.
+    // Sound requests, presets and state loads come in one order: each is
+    // applied whole, before or after the others (a host may call them from
+    // different threads), never across one; a state load drops every request
+    // made before it. Held off the audio thread only.
     juce::CriticalSection soundOrder;
-    // Presets whose own values wait for their Summon's style sounds, oldest
-    // first, by the Summon's ticket. Two presets chosen before a block runs
-    // both apply their values, in the order they were chosen.
-    struct AwaitedPreset
-    {
-        int32_t ticket = 0;
-        int preset = -1;
-    };
-    static constexpr int kMaxAwaitedPresets = 8;
-    std::array<AwaitedPreset, kMaxAwaitedPresets> awaited {};
-    int awaitedCount = 0;
-    int32_t lastTicket = 0;
+    // The ticket of the newest preset's Summon posted. A style-sound request
+    // carrying an older one comes from a SUMMON played before that preset,
+    // whose sound the preset has replaced.
+    int32_t presetTicket = 0;
     std::array<std::atomic<float>*, kNumParams> paramValues {};
     float modWheel = 0.0f;
     std::vector<float> monoScratch;

@@ -142,6 +142,9 @@ namespace
 
 std::string paramValueToText (const char* id, float min, float max, float value)
 {
+    // A host may ask for the text of any number it holds, even one it should
+    // never have sent: every text names a value the instrument can hold.
+    value = std::isfinite (value) ? std::clamp (value, min, max) : min;
     if (std::strcmp (id, "filter") == 0)
     {
         if (std::abs (value) < 0.02f)

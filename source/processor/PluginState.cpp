@@ -135,8 +135,6 @@ void KorvelleProcessor::setStateInformation (const void* data, int sizeInBytes)
     readBackAsLoaded (*xml, parameters);
     engine.styleSoundPending.store (0);
     engine.soundRequest.store (0);
-    pendingProgram.store (-1);
-    awaitedCount = 0;
 
     juce::MemoryBlock pattern, scenes;
     const bool hasPattern = decodeExact (xml->getStringAttribute ("pattern"), kPatternBytes, pattern);
@@ -152,6 +150,9 @@ void KorvelleProcessor::setStateInformation (const void* data, int sizeInBytes)
         // emptied from here.
         EngineCommand dropped;
         while (engine.commandRing.pop (dropped)) {}
+        // A preset's Summon may have been among them: the requests of
+        // SUMMONs to come must not wait for it.
+        engine.presetTicket = presetTicket;
         if (hasPattern)
         {
             std::memcpy (&engine.pattern, pattern.getData(), kPatternBytes);

@@ -2,9 +2,8 @@
 #include "processor/FactoryPresets.h"
 #include "processor/KorvelleProcessor.h"
 
-#include "engine/StyleSoundRequest.h"
+#include "engine/SummonRehearsal.h"
 
-#include <algorithm>
 
 namespace korvelle
 {
@@ -24,16 +23,8 @@ const juce::String KorvelleProcessor::getProgramName (int index)
 
 void KorvelleProcessor::setCurrentProgram (int index)
 {
-    if (index < 0 || index >= kNumFactoryPresets)
-        return;
-    // Setting parameters and scheduling the overrides belong on the message
-    // thread; a host that changes programs from elsewhere is served by the timer.
-    auto* messages = juce::MessageManager::getInstanceWithoutCreating();
-    if (messages != nullptr && ! messages->isThisTheMessageThread())
-    {
-        pendingProgram.store (index);
-        return;
-    }
+    // Applied at once on whichever thread the host chooses from: a program
+    // left for later could land after a state the host restores next.
     applyFactoryPreset (index);
 }
 
@@ -43,7 +34,7 @@ void KorvelleProcessor::applyFactoryPreset (int index)
         return;
     const juce::ScopedLock order (soundOrder);
     currentProgram = index;
-    const FactoryPreset preset = kFactoryPresets[index];
+    const FactoryPreset& preset = kFactoryPresets[index];
 
     for (const auto& def : kParamDefs)
     {
@@ -56,39 +47,19 @@ void KorvelleProcessor::applyFactoryPreset (int index)
     setParameterById ("fusion", preset.fusion);
     setParameterById ("chaos", preset.chaos);
 
-    // The next block copies these parameters before it runs the Summon. The
-    // Summon carries a ticket that comes back with its style-sound request,
-    // and the preset's own values are applied right after those sounds.
-    lastTicket = lastTicket % kMaxSummonTicket + 1;
-    if (awaitedCount == kMaxAwaitedPresets)
-    {
-        // The oldest list is superseded by the seven chosen after it.
-        std::move (awaited.begin() + 1, awaited.end(), awaited.begin());
-        --awaitedCount;
-    }
-    awaited[(size_t) awaitedCount++] = { lastTicket, index };
-    engine.postCommand (static_cast<int32_t> (CommandKind::Summon), preset.seed, 0, lastTicket);
-}
-
-void KorvelleProcessor::applyAwaitedPresetValues (int32_t ticket)
-{
-    if (ticket == 0)
-        return;
-    int through = -1;
-    for (int i = 0; i < awaitedCount; ++i)
-        if (awaited[(size_t) i].ticket == ticket)
-            through = i;
-    for (int i = 0; i <= through; ++i)
-        applyPresetValues (awaited[(size_t) i].preset);
-    std::move (awaited.begin() + through + 1, awaited.begin() + awaitedCount, awaited.begin());
-    awaitedCount -= through + 1;
-}
-
-void KorvelleProcessor::applyPresetValues (int index)
-{
-    const FactoryPreset& preset = kFactoryPresets[index];
+    // The sounds the preset's Summon will pick, then the preset's own values
+    // over them: the whole sound is set before this returns.
+    EngineSettings rehearsal;
+    storeAllParams (rehearsal, paramValues.data());
+    applyStyleSounds (rehearseSummon (rehearsal, preset.seed));
     for (int i = 0; i < preset.overrideCount && i < kMaxPresetOverrides; ++i)
         setParameterById (preset.overrides[i].id, preset.overrides[i].value);
+
+    // The next block copies these parameters before it plays the Summon. Its
+    // ticket marks every SUMMON played before it as older than this preset.
+    const int32_t ticket = presetTicket % kMaxSummonTicket + 1;
+    if (engine.postCommand (static_cast<int32_t> (CommandKind::Summon), preset.seed, 0, ticket))
+        presetTicket = ticket;
 }
 
 } // namespace korvelle

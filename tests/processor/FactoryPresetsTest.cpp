@@ -18,8 +18,7 @@ namespace
         float param (const char* id) { return processor->getParameterTree().getRawParameterValue (id)->load(); }
 
         // What a running host does after a preset is chosen: the next block
-        // runs the Summon, the timer pushes its style sounds and then the
-        // preset's own values, and the block after plays them.
+        // plays the Summon, the timer runs, and the block after plays on.
         void settle (bool audioRuns = true)
         {
             if (audioRuns)
@@ -116,15 +115,21 @@ TEST_F (Presets, OutOfRangeIndicesChangeNothing)
 
 TEST_F (Presets, WithoutOverridesTheStyleSoundsStand)
 {
-    // Preset 42 has no overrides: the defaults, then the sounds the Summon
-    // picked from styles 14 and 11.
+    // Preset 42 has no overrides: the defaults, then the sounds its Summon
+    // picks from styles 14 and 11, as the same Summon played by the user
+    // proposes them.
     setParam ("leadVib", 0.9f);
     processor->setCurrentProgram (42);
-    block();
-    const auto picked = unpackStyleSounds (engine().styleSoundPending.load());
+    ProcessorFixture user;
+    user.setParam ("styleA", 14.0f);
+    user.setParam ("styleB", 11.0f);
+    user.setParam ("fusion", kFactoryPresets[42].fusion);
+    user.setParam ("chaos", kFactoryPresets[42].chaos);
+    user.engine().postCommand ((int32_t) CommandKind::Summon, kFactoryPresets[42].seed);
+    user.block();
+    const auto picked = unpackStyleSounds (user.engine().styleSoundPending.load());
     ASSERT_NE (nullptr, picked.first);
     EXPECT_TRUE (picked.first == &kStyles[14] || picked.first == &kStyles[11]);
-    settle (false);
 
     EXPECT_NEAR (def ("leadVib").defaultValue, param ("leadVib"), 1e-6f) << "reset to its default";
     EXPECT_EQ ((float) picked.first->kitIndex, param ("kit"));
@@ -146,16 +151,21 @@ TEST_F (Presets, OverridesWinOverTheStyleSounds)
     EXPECT_EQ (6, processor->getCurrentProgram());
 }
 
-TEST_F (Presets, TwoQuickPresetsApplyBothListsInOrder)
+TEST_F (Presets, TwoQuickPresetsSoundAsTheSecondAlone)
 {
+    // Chosen before a block plays either Summon: the result is the second
+    // preset's sound and pattern, exactly as when it is chosen on its own.
     processor->setCurrentProgram (1); // acidCut 0.22, acidRes 0.9, acidEnv 0.8, echoHeads 5, echoMix 0.4
     processor->setCurrentProgram (2); // acidWave 1, acidCut 0.32, acidRes 0.8, acidSlide 0.7
     settle();
-    EXPECT_NEAR (0.32f, param ("acidCut"), 1e-6f) << "the later list is applied last";
-    EXPECT_NEAR (0.8f, param ("acidRes"), 1e-6f);
-    EXPECT_EQ (1.0f, param ("acidWave"));
-    EXPECT_NEAR (0.8f, param ("acidEnv"), 1e-6f) << "the earlier list was applied too";
-    EXPECT_EQ (5.0f, param ("echoHeads"));
+    ProcessorFixture alone;
+    alone.processor->setCurrentProgram (2);
+    alone.block();
+    alone.processor->pushEngineRequests();
+    alone.block();
+    for (const auto& d : kParamDefs)
+        EXPECT_EQ (alone.processor->getParameterTree().getRawParameterValue (d.id)->load(), param (d.id)) << d.id;
+    EXPECT_TRUE (same (alone.engine().pattern, pattern()));
     EXPECT_EQ (2, processor->getCurrentProgram());
 }
 
@@ -171,12 +181,12 @@ TEST_F (Presets, UndoReturnsToThePatternBeforeThePreset)
     EXPECT_TRUE (same (before, pattern()));
 }
 
-TEST_F (Presets, ProgramChangesOffTheMessageThreadWaitForTheTimer)
+TEST_F (Presets, ProgramChangesOffTheMessageThreadApplyAtOnce)
 {
+    // Nothing is left for the timer: a program applied later could land
+    // after a state the host restores next.
     std::thread other ([this] { processor->setCurrentProgram (35); });
     other.join();
-    EXPECT_EQ (0, processor->getCurrentProgram()) << "nothing is set from the other thread";
-    processor->pushEngineRequests(); // the timer's next tick
     EXPECT_EQ (35, processor->getCurrentProgram());
     EXPECT_EQ (8.0f, param ("styleA"));
 }

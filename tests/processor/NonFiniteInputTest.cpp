@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 
 using namespace korvelle;
 using korvelle::testing::ProcessorFixture;
@@ -167,4 +168,54 @@ TEST_F (NonFiniteInput, EveryParameterReadsBackWhatTheStateHolds)
     load (saved);
     for (int i = 0; i < kNumParams; ++i)
         EXPECT_EQ (expected[(size_t) i], processor->getParameters()[i]->getValue()) << kParamDefs[i].id;
+}
+
+namespace
+{
+    // A host as the framework's wrappers make it: what the instrument
+    // announces while the host's own change is being delivered is dropped.
+    struct HostThatDropsInnerAnnouncements : juce::AudioProcessorListener
+    {
+        bool insideOwnChange = false;
+        std::map<int, float> shown;
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+        {
+            if (! insideOwnChange)
+                shown[index] = value;
+        }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    };
+}
+
+TEST_F (NonFiniteInput, TheHostLearnsTheCorrectedValueAfterItsChange)
+{
+    HostThatDropsInnerAnnouncements host;
+    processor->addListener (&host);
+    const auto& params = processor->getParameters();
+    for (int i = 0; i < kNumParams; ++i)
+    {
+        auto& p = *params[i];
+        const float good = p.getValue();
+        host.shown[i] = std::numeric_limits<float>::quiet_NaN();
+        host.insideOwnChange = true;
+        hostSets (p, INFINITY);
+        host.insideOwnChange = false;
+        processor->pushEngineRequests(); // the timer's next tick
+        ASSERT_EQ (1u, host.shown.count (i));
+        EXPECT_EQ (good, host.shown[i]) << kParamDefs[i].id << ": the host shows what the instrument holds";
+    }
+    processor->removeListener (&host);
+}
+
+TEST_F (NonFiniteInput, ValueTextsNameValuesTheInstrumentCanHold)
+{
+    for (const auto& def : kParamDefs)
+        for (const float bad : { std::numeric_limits<float>::quiet_NaN(), INFINITY, -INFINITY, 1.0e30f, -1.0e30f })
+        {
+            const auto text = paramValueToText (def.id, def.min, def.max, bad);
+            EXPECT_EQ (std::string::npos, text.find ("nan")) << def.id;
+            EXPECT_EQ (std::string::npos, text.find ("inf")) << def.id;
+            EXPECT_LE (text.size(), 16u) << def.id << ": " << text;
+        }
 }

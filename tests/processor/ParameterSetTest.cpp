@@ -137,7 +137,10 @@ TEST (ParameterSet, HostSeesSixtyFourParametersInTableOrder)
                 ASSERT_EQ ((int) texts.size(), c->choices.size());
                 for (size_t k = 0; k < texts.size(); ++k)
                     EXPECT_EQ (juce::String (texts[k]), c->choices[(int) k]);
-                EXPECT_EQ ((int) e.def, c->getIndex());
+                // A new instance holds its first pattern's sounds; the
+                // default is what a host resets to.
+                EXPECT_EQ ((int) e.def, (int) c->convertFrom0to1 (c->getDefaultValue()));
+                EXPECT_LT (c->getIndex(), c->choices.size());
                 break;
             }
             case 'T':

@@ -3,6 +3,8 @@
 #include "processor/FactoryPresets.h"
 #include "processor/ProcessorFixture.h"
 
+#include "engine/StyleSoundRequest.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -145,25 +147,28 @@ namespace
     };
 }
 
-TEST_F (PresetOrder, APresetsValuesNeverComeBeforeItsOwnStyleSounds)
+TEST_F (PresetOrder, APresetsWholeSoundIsSetBeforeItsSummonPlays)
 {
-    processor->pushEngineRequests();
     // Preset 6 sets leadMode 2, leadVowel 0.35, bassMode 2, bassWah 0.75,
     // swing 0.22; its styles' sounds would set leadMode, bassMode and swing
-    // too. The timer runs many times before the audio plays the Summon.
+    // too. However often the timer runs before and after the audio plays the
+    // Summon, the preset's own values stand.
     processor->setCurrentProgram (6);
+    const auto expectThePreset = [this] (const char* when)
+    {
+        EXPECT_EQ (2.0f, param ("leadMode")) << when;
+        EXPECT_NEAR (0.35f, param ("leadVowel"), 1e-6f) << when;
+        EXPECT_EQ (2.0f, param ("bassMode")) << when;
+        EXPECT_NEAR (0.75f, param ("bassWah"), 1e-6f) << when;
+        EXPECT_NEAR (0.22f, param ("swing"), 1e-6f) << when;
+    };
+    expectThePreset ("at once");
     for (int tick = 0; tick < 10; ++tick)
         processor->pushEngineRequests();
-    EXPECT_NEAR (kParamDefs[paramIndex ("leadVowel")].defaultValue, param ("leadVowel"), 1e-6f)
-        << "the preset's values wait for its Summon";
-
+    expectThePreset ("before the Summon plays");
     block();
     processor->pushEngineRequests();
-    EXPECT_EQ (2.0f, param ("leadMode"));
-    EXPECT_NEAR (0.35f, param ("leadVowel"), 1e-6f);
-    EXPECT_EQ (2.0f, param ("bassMode"));
-    EXPECT_NEAR (0.75f, param ("bassWah"), 1e-6f);
-    EXPECT_NEAR (0.22f, param ("swing"), 1e-6f);
+    expectThePreset ("after the Summon played");
 
     // A later SUMMON of the user's brings its own sounds, not the preset's again.
     engine().postCommand ((int32_t) CommandKind::Summon, 4242);
@@ -173,17 +178,46 @@ TEST_F (PresetOrder, APresetsValuesNeverComeBeforeItsOwnStyleSounds)
     EXPECT_NEAR (0.9f, param ("leadVowel"), 1e-6f);
 }
 
-TEST_F (PresetOrder, ThePresetsSummonPlayedInTheSameBlockAsAnother)
+TEST_F (PresetOrder, ASummonPlayedBeforeThePresetNeverOverwritesIt)
 {
-    // Two presets, both Summons played in one block: only the second's style
-    // sounds reach the timer, and both lists follow them, in order.
-    processor->setCurrentProgram (1); // acidCut 0.22, acidRes 0.9, acidEnv 0.8, echoHeads 5, echoMix 0.4
+    // The user's SUMMON is still queued when a preset is chosen: it plays
+    // first, and its style sounds must not replace the preset's.
+    engine().postCommand ((int32_t) CommandKind::Summon, 4242);
     processor->setCurrentProgram (2); // acidWave 1, acidCut 0.32, acidRes 0.8, acidSlide 0.7
     block();
     processor->pushEngineRequests();
     EXPECT_NEAR (0.32f, param ("acidCut"), 1e-6f);
-    EXPECT_NEAR (0.8f, param ("acidEnv"), 1e-6f);
+    EXPECT_NEAR (0.8f, param ("acidRes"), 1e-6f);
+
+    // Played, and its request taken by the timer, between the preset and its Summon.
+    engine().postCommand ((int32_t) CommandKind::Summon, 4243);
+    block();
+    processor->setCurrentProgram (1); // acidCut 0.22, acidRes 0.9, acidEnv 0.8, echoHeads 5, echoMix 0.4
+    processor->pushEngineRequests();
+    block();
+    processor->pushEngineRequests();
+    EXPECT_NEAR (0.22f, param ("acidCut"), 1e-6f);
     EXPECT_EQ (5.0f, param ("echoHeads"));
+
+    // A SUMMON after the preset brings its own sounds again.
+    engine().postCommand ((int32_t) CommandKind::Summon, 4244);
+    block();
+    setParam ("acidCut", 0.9f);
+    processor->pushEngineRequests();
+    EXPECT_NE (0.9f, param ("acidCut"));
+}
+
+TEST_F (PresetOrder, APresetsSummonDroppedByAStateLoadHoldsNothingBack)
+{
+    processor->setCurrentProgram (3);
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    processor->setStateInformation (state.getData(), (int) state.getSize()); // drops the queued Summon
+    engine().postCommand ((int32_t) CommandKind::Summon, 4245);
+    block();
+    setParam ("acidCut", 0.9f);
+    processor->pushEngineRequests();
+    EXPECT_NE (0.9f, param ("acidCut")) << "the SUMMON's sounds apply";
 }
 
 TEST_F (PresetOrder, ChoosingThePresetAgainWritesItsPatternAgain)
@@ -199,4 +233,46 @@ TEST_F (PresetOrder, ChoosingThePresetAgainWritesItsPatternAgain)
     block();
     processor->pushEngineRequests();
     EXPECT_EQ (0, std::memcmp (&first, &engine().pattern, sizeof (Pattern)));
+}
+
+namespace
+{
+    // Counts what the processor tells a host about its parameters.
+    struct AnnouncementCounter : juce::AudioProcessorListener
+    {
+        int edits = 0;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++edits; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    };
+}
+
+TEST (FreshInstance, HoldsItsFirstSoundBeforeAnyHostLooks)
+{
+    // A host that restores a project into a new instance must find nothing
+    // the instance could still announce afterwards: the first pattern's
+    // sounds are the parameters' values from construction on.
+    KorvelleProcessor p;
+    AnnouncementCounter host;
+    p.addListener (&host);
+    EXPECT_EQ (0, p.getEngine().styleSoundPending.load());
+
+    Engine alone;
+    for (const auto& def : kParamDefs)
+        def.store (alone.settings, def.defaultValue);
+    alone.generateFirst();
+    const auto sounds = unpackStyleSounds (alone.styleSoundPending.load());
+    ASSERT_NE (nullptr, sounds.first);
+    EXPECT_NEAR (sounds.first->acidSound[0], valueOf (p, "acidCut"), 1e-6f);
+    EXPECT_EQ ((float) sounds.first->kitIndex, valueOf (p, "kit"));
+    EXPECT_EQ ((float) sounds.first->moodIndex, valueOf (p, "mood"));
+    EXPECT_EQ ((float) sounds.second->leadModeIndex, valueOf (p, "leadMode"));
+    EXPECT_EQ (0, std::memcmp (&alone.pattern, &p.getEngine().pattern, sizeof (Pattern))) << "the same first pattern";
+
+    p.prepareToPlay (48000.0, 256);
+    runBlock (p);
+    p.pushEngineRequests();
+    runBlock (p);
+    EXPECT_EQ (0, host.edits) << "nothing was left to announce";
+    EXPECT_EQ (0, std::memcmp (&alone.pattern, &p.getEngine().pattern, sizeof (Pattern)));
+    p.removeListener (&host);
 }

@@ -123,7 +123,7 @@ TEST (TimerRequestsOnRestore, RestoredParametersOutliveTheFirstGeneration)
 
     KorvelleProcessor restored;
     restored.prepareToPlay (48000.0, 256);
-    ASSERT_NE (0, restored.getEngine().styleSoundPending.load());
+    EXPECT_EQ (0, restored.getEngine().styleSoundPending.load()) << "its sounds were set at construction";
     restored.setStateInformation (state.getData(), (int) state.getSize());
     restored.pushEngineRequests();
 
