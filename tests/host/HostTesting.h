@@ -45,4 +45,19 @@ inline void playOnProgram (juce::AudioPluginInstance& plugin, int program)
     waitMessages (200);
 }
 
+// The instrument's own state block, as a VST3 host's saved state wraps it
+// (the component's part); null when it cannot be read.
+inline std::unique_ptr<juce::XmlElement> ownStateOf (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock hostState;
+    plugin.getStateInformation (hostState);
+    const auto wrapping = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    if (wrapping == nullptr || wrapping->getChildByName ("IComponent") == nullptr)
+        return {};
+    juce::MemoryBlock component;
+    if (! component.fromBase64Encoding (wrapping->getChildByName ("IComponent")->getAllSubText()))
+        return {};
+    return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+}
+
 } // namespace korvelle::testing

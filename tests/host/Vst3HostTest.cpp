@@ -163,26 +163,11 @@ TEST_F (Vst3Host, FactoryPresetsAreThePrograms)
 
 namespace
 {
-    // Everything the host would save: parameters, pattern, scenes, preset.
-    juce::MemoryBlock stateOf (juce::AudioPluginInstance& plugin)
-    {
-        juce::MemoryBlock state;
-        plugin.getStateInformation (state);
-        return state;
-    }
-
     // The playing pattern, as the instrument's own state block (inside the
     // host's wrapping of the component state) carries it.
     juce::String patternOf (juce::AudioPluginInstance& plugin)
     {
-        const auto hostState = stateOf (plugin);
-        const auto wrapping = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-        if (wrapping == nullptr || wrapping->getChildByName ("IComponent") == nullptr)
-            return {};
-        juce::MemoryBlock component;
-        if (! component.fromBase64Encoding (wrapping->getChildByName ("IComponent")->getAllSubText()))
-            return {};
-        const auto own = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+        const auto own = ownStateOf (plugin);
         return own != nullptr ? own->getStringAttribute ("pattern") : juce::String();
     }
 
