@@ -45,6 +45,21 @@ inline void playOnProgram (juce::AudioPluginInstance& plugin, int program)
     waitMessages (200);
 }
 
+// Runs the message loop until the condition holds (a loaded machine may
+// start the plug-in's timers late), for at most the given time.
+template <typename Condition>
+bool waitFor (Condition condition, int ms)
+{
+    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > until)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+    return true;
+}
+
 // The instrument's own state block, as a VST3 host's saved state wraps it
 // (the component's part); null when it cannot be read.
 inline std::unique_ptr<juce::XmlElement> ownStateOf (juce::AudioPluginInstance& plugin)

@@ -171,20 +171,6 @@ namespace
         return own != nullptr ? own->getStringAttribute ("pattern") : juce::String();
     }
 
-    // Runs the message loop until the condition holds (a loaded machine may
-    // start the plug-in's timers late), for at most the given time.
-    template <typename Condition>
-    bool waitFor (Condition condition, int ms)
-    {
-        const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > until)
-                return false;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        }
-        return true;
-    }
 }
 
 TEST_F (Vst3Host, ProgramChangeWritesThePresetsPattern)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <thread>
@@ -47,6 +48,27 @@ namespace
     {
         juce::MemoryBlock ignored;
         plugin.getStateInformation (ignored);
+    }
+
+    // Counts the plug-in's requests that the host read everything again.
+    struct RestartCounter : juce::AudioProcessorListener
+    {
+        std::atomic<int> restarts { 0 };
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override { ++restarts; }
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    };
+
+    // A program chosen as a host chooses it; returns once the plug-in has
+    // told the host to read the program's values (which it does after the
+    // host's call has returned).
+    void choose (juce::AudioPluginInstance& plugin, int program)
+    {
+        RestartCounter counter;
+        plugin.addListener (&counter);
+        plugin.setCurrentProgram (program);
+        deliverToController (plugin);
+        EXPECT_TRUE (waitFor ([&] { return counter.restarts.load() > 0; }, 10000)) << "program " << program;
+        plugin.removeListener (&counter);
     }
 
     // The 64 values as the instrument itself saves them, by id.
@@ -90,8 +112,7 @@ TEST_F (Vst3Reload, AProgramChosenBeforeTheRestoreNeverComesBack)
     // program chosen, then the saved state; then the audio runs.
     auto author = load();
     ASSERT_NE (nullptr, author);
-    author->setCurrentProgram (5);
-    deliverToController (*author);
+    choose (*author, 5);
     runBlocks (*author, 2);
     author->getParameters()[4]->setValueNotifyingHost (0.42f); // Acid Cutoff
     runBlocks (*author, 1);
@@ -106,12 +127,26 @@ TEST_F (Vst3Reload, AProgramChosenBeforeTheRestoreNeverComesBack)
         auto reloaded = load();
         ASSERT_NE (nullptr, reloaded);
         runBlocks (*reloaded, 1);
-        reloaded->setCurrentProgram (program);
-        deliverToController (*reloaded);
+        choose (*reloaded, program);
         reloaded->setStateInformation (project.getData(), (int) project.getSize());
         runBlocks (*reloaded, 3);
         expectRestored (*reloaded, wanted, view, "program " + juce::String (program) + " chosen first");
     }
+
+    // The restore may also come before the host has been told to read the
+    // program's values: that telling then finds the restored ones.
+    auto reloaded = load();
+    ASSERT_NE (nullptr, reloaded);
+    RestartCounter counter;
+    reloaded->addListener (&counter);
+    reloaded->setCurrentProgram (42);
+    deliverToController (*reloaded);
+    reloaded->setStateInformation (project.getData(), (int) project.getSize());
+    // The restore's own restart, and the program's, whichever comes last.
+    EXPECT_TRUE (waitFor ([&] { return counter.restarts.load() >= 2; }, 10000));
+    runBlocks (*reloaded, 3);
+    reloaded->removeListener (&counter);
+    expectRestored (*reloaded, wanted, view, "restored before the program's values were read");
 }
 
 TEST_F (Vst3Reload, ProgramsApplyEvenWhenAlreadyCurrent)
@@ -122,8 +157,7 @@ TEST_F (Vst3Reload, ProgramsApplyEvenWhenAlreadyCurrent)
     const auto fresh = savedValues (*plugin);
 
     // Program 0 on a fresh instance (whose current program is already 0).
-    plugin->setCurrentProgram (0);
-    deliverToController (*plugin);
+    choose (*plugin, 0);
     runBlocks (*plugin, 1);
     auto values = savedValues (*plugin);
     EXPECT_NEAR (0.28, values.at ("acidCut"), 1e-6) << "Ladder Squelch 303's own cutoff";
@@ -135,8 +169,7 @@ TEST_F (Vst3Reload, ProgramsApplyEvenWhenAlreadyCurrent)
     plugin->getParameters()[4]->setValueNotifyingHost (0.9f);
     plugin->getParameters()[16]->setValueNotifyingHost (1.0f);
     runBlocks (*plugin, 1);
-    plugin->setCurrentProgram (0);
-    deliverToController (*plugin);
+    choose (*plugin, 0);
     runBlocks (*plugin, 2);
     values = savedValues (*plugin);
     EXPECT_NEAR (0.28, values.at ("acidCut"), 1e-6);
@@ -176,8 +209,7 @@ TEST_F (Vst3Reload, RandomValuesProgramsAndThreadsNeverBeatARestore)
         scramble (random.nextBool());
         if (random.nextBool())
         {
-            plugin->setCurrentProgram (random.nextInt (43));
-            deliverToController (*plugin);
+            choose (*plugin, random.nextInt (43));
         }
         runBlocks (*plugin, random.nextInt (3));
 
@@ -201,7 +233,7 @@ TEST_F (Vst3Reload, RandomValuesProgramsAndThreadsNeverBeatARestore)
             {
                 case 0: scramble (false); break;
                 case 1: scramble (true); break;
-                case 2: plugin->setCurrentProgram (random.nextInt (43)); deliverToController (*plugin); break;
+                case 2: choose (*plugin, random.nextInt (43)); break;
                 default: runBlocks (*plugin, 1); break;
             }
         }
