@@ -139,7 +139,7 @@ TEST (ParameterSet, HostSeesSixtyFourParametersInTableOrder)
                     EXPECT_EQ (juce::String (texts[k]), c->choices[(int) k]);
                 // A new instance holds its first pattern's sounds; the
                 // default is what a host resets to.
-                EXPECT_EQ ((int) e.def, (int) c->convertFrom0to1 (c->getDefaultValue()));
+                EXPECT_EQ ((int) e.def, (int) p->convertFrom0to1 (p->getDefaultValue()));
                 EXPECT_LT (c->getIndex(), c->choices.size());
                 break;
             }

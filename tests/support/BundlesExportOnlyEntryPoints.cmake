@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.25)
 # Each plug-in binary in PLUGINS ("|"-separated) makes visible only its
 # format's entry points: nothing of the instrument's own code or of the
 # framework, which another build loaded into the same host could bind to.
