@@ -3,6 +3,7 @@
 // as attributes of the root element. Hosts keep this block inside projects,
 // so its layout never changes.
 #include "processor/KorvelleProcessor.h"
+#include "processor/StateBlockGuard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,7 +121,9 @@ void KorvelleProcessor::getStateInformation (juce::MemoryBlock& destination)
 
 void KorvelleProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes < 9)
+    // Checked before the framework's parser sees it: a hostile block could
+    // otherwise overflow the stack or hang the message thread.
+    if (data == nullptr || sizeInBytes < 9 || ! isPlainStateBlock (data, (size_t) sizeInBytes))
         return;
     const auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
