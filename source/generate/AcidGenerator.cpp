@@ -23,7 +23,7 @@ namespace
     template <typename F>
     void forEachNoteStep (Track& track, F&& f) noexcept
     {
-        const int count = visitLength (track);
+        const int count = playLength (track);
         for (int i = 0; i < count; ++i)
             if (track.steps[i].gate == Note)
                 f (track.steps[i]);

@@ -63,7 +63,7 @@ namespace
 
     void ghosts (Track& drums, RandomDraws& draws) noexcept
     {
-        const int count = visitLength (drums);
+        const int count = playLength (drums);
         for (int i = 0; i < count; ++i)
         {
             Step& s = drums.steps[i];
@@ -78,7 +78,7 @@ namespace
 
     void hats (Track& drums, RandomDraws& draws) noexcept
     {
-        const int count = visitLength (drums);
+        const int count = playLength (drums);
         for (int i = 0; i < count; ++i)
         {
             Step& s = drums.steps[i];
@@ -204,7 +204,7 @@ void applyDrumVariation (Track& drums, DrumVariation variation, const StyleDef& 
     {
         case DrumVariation::NewGroove: generateDrums (drums, a, b, fusion, chaos, draws); break;
         case DrumVariation::BreakChop: chopTrack (drums, 0.6f, draws); break;
-        case DrumVariation::Rolls:     rolls (drums, visitLength (drums), 0.18f, draws); break;
+        case DrumVariation::Rolls:     rolls (drums, playLength (drums), 0.18f, draws); break;
         case DrumVariation::Ghosts:    ghosts (drums, draws); break;
         case DrumVariation::Hats:      hats (drums, draws); break;
     }

@@ -25,9 +25,10 @@ namespace
 
 void generatePhrases (const Track& lead, Track (&phrases)[3], int mood, int key, RandomDraws& draws) noexcept
 {
-    // The lead's own length decides every rule below; a loaded track that
-    // claims more than 64 steps is read only as far as steps exist.
-    const int length = std::min (static_cast<int> (lead.length), kMaxSteps);
+    // The lead's own length decides every rule below, read as the sequencer
+    // plays it: a loaded track that claims fewer than one step or more than
+    // 64 counts as 1 or 64, so no step index or product below can overflow.
+    const int length = playLength (lead);
     const int n = degreeCount (mood);
 
     int lo = 0;

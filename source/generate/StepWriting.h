@@ -30,11 +30,4 @@ inline void writeNote (Step& step, int note) noexcept
     step.gate = Note;
 }
 
-// How many steps a re-roll walks: the track's length, held to the 64 steps
-// that exist when a loaded pattern claims more.
-inline int visitLength (const Track& track) noexcept
-{
-    return std::clamp (static_cast<int> (track.length), 0, kMaxSteps);
-}
-
 } // namespace korvelle

@@ -55,6 +55,15 @@ bool writePatternMidi (const Pattern& pattern, const juce::File& file)
     return written;
 }
 
+bool patternMidiBytes (const Pattern& pattern, juce::MemoryBlock& bytes)
+{
+    bytes.reset();
+    juce::MemoryOutputStream stream (bytes, false);
+    const bool written = patternToMidiFile (pattern).writeTo (stream, 1);
+    stream.flush();
+    return written;
+}
+
 namespace
 {
     juce::AudioBuffer<float> loopBufferFor (const Pattern& pattern, const EngineSettings& settings, double hostTempo)
@@ -67,19 +76,24 @@ namespace
         return buffer;
     }
 
-    bool writeWav (const juce::AudioBuffer<float>& buffer, const juce::File& file)
+    // The 48 kHz, 24-bit stereo WAV into a stream the writer takes over;
+    // when this returns the header is finished and the stream closed.
+    bool writeWavTo (const juce::AudioBuffer<float>& buffer, std::unique_ptr<juce::OutputStream> stream)
     {
-        auto stream = replaceFile (file, 32 * 1024);
-        if (stream == nullptr)
-            return false;
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), kLoopSampleRate, 2, 24, {}, 0));
         if (writer == nullptr)
             return false;
         stream.release(); // the writer owns the stream now
-        bool written = writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
-        writer.reset(); // finishes the header and closes the file
-        written = written && file.getSize() > 44;
+        return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    }
+
+    bool writeWav (const juce::AudioBuffer<float>& buffer, const juce::File& file)
+    {
+        auto stream = replaceFile (file, 32 * 1024);
+        if (stream == nullptr)
+            return false;
+        const bool written = writeWavTo (buffer, std::move (stream)) && file.getSize() > 44;
         if (! written)
             file.deleteFile(); // no half file left to be taken for a result
         return written;
@@ -89,6 +103,13 @@ namespace
 bool writePatternWavLoop (const Pattern& pattern, const EngineSettings& settings, double hostTempo, const juce::File& file)
 {
     return writeWav (loopBufferFor (pattern, settings, hostTempo), file);
+}
+
+bool patternWavLoopBytes (const Pattern& pattern, const EngineSettings& settings, double hostTempo, juce::MemoryBlock& bytes)
+{
+    bytes.reset();
+    return writeWavTo (loopBufferFor (pattern, settings, hostTempo), std::make_unique<juce::MemoryOutputStream> (bytes, false))
+           && bytes.getSize() > 44;
 }
 
 void KorvelleProcessor::copyLiveState (Pattern& pattern, EngineSettings& settings)

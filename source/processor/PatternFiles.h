@@ -18,4 +18,8 @@ bool writePatternMidi (const Pattern& pattern, const juce::File& file);
 // The seamless 48 kHz, 24-bit stereo loop (hostTempo: 0 for the pattern's own).
 bool writePatternWavLoop (const Pattern& pattern, const EngineSettings& settings, double hostTempo, const juce::File& file);
 
+// The same two files' bytes, for a caller that writes them itself.
+bool patternMidiBytes (const Pattern& pattern, juce::MemoryBlock& bytes);
+bool patternWavLoopBytes (const Pattern& pattern, const EngineSettings& settings, double hostTempo, juce::MemoryBlock& bytes);
+
 } // namespace korvelle

@@ -3,11 +3,12 @@
 // as attributes of the root element. Hosts keep this block inside projects,
 // so its layout never changes.
 #include "processor/KorvelleProcessor.h"
+#include "processor/NormalisedState.h"
+#include "processor/StateBlockGuard.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 namespace korvelle
 {
@@ -37,28 +38,6 @@ namespace
     bool decodeExact (const juce::String& text, size_t expected, juce::MemoryBlock& out)
     {
         return isMemoryBlockText (text, expected) && out.fromBase64Encoding (text) && out.getSize() == expected;
-    }
-
-    // The parameter tree keeps its children sorted by id; the saved block
-    // lists them in the host's parameter order.
-    void orderParametersAsListed (juce::XmlElement& xml)
-    {
-        std::vector<juce::XmlElement*> ordered;
-        for (const auto& def : kParamDefs)
-            if (auto* child = xml.getChildByAttribute ("id", def.id))
-                ordered.push_back (child);
-        for (auto* child : ordered)
-            xml.removeChildElement (child, false);
-        std::vector<juce::XmlElement*> rest;
-        while (auto* child = xml.getFirstChildElement())
-        {
-            xml.removeChildElement (child, false);
-            rest.push_back (child);
-        }
-        for (auto* child : ordered)
-            xml.addChildElement (child);
-        for (auto* child : rest)
-            xml.addChildElement (child);
     }
 
     // A saved value that is no number ("nan", "inf") keeps the parameter's
@@ -95,10 +74,7 @@ namespace
 
 void KorvelleProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
-    std::unique_ptr<juce::XmlElement> xml (parameters.copyState().createXml());
-    if (xml == nullptr)
-        return;
-    orderParametersAsListed (*xml);
+    const auto xml = normalisedParameterXml (parameters);
 
     juce::MemoryBlock pattern (kPatternBytes), scenes (kScenesBytes);
     juce::String used;
@@ -120,11 +96,14 @@ void KorvelleProcessor::getStateInformation (juce::MemoryBlock& destination)
 
 void KorvelleProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes < 9)
+    // Checked before the framework's parser sees it: a hostile block could
+    // otherwise overflow the stack or hang the message thread.
+    if (data == nullptr || sizeInBytes < 9 || ! isPlainStateBlock (data, (size_t) sizeInBytes))
         return;
     const auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
         return;
+    dropForeignStateEntries (*xml);
 
     // The loaded state wins over every sound request made before it: none
     // is applied across this load (the timer holds the same lock while it

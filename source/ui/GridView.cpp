@@ -71,7 +71,7 @@ void GridView::paint (juce::Graphics& g)
 void GridView::paintRow (juce::Graphics& g, const Geometry& geometry, int r)
 {
     const korvelle::Track& track = snapshot.pattern.tracks[r];
-    const int length = std::max (1, (int) track.length);
+    const int length = korvelle::playLength (track);
     const float y = geometry.rowTop[r], rowH = geometry.rowHeight[r];
 
     g.setFont (bodyFont (15.0f, true));
@@ -81,7 +81,7 @@ void GridView::paintRow (juce::Graphics& g, const Geometry& geometry, int r)
     // The range of the row's notes, for the bars' heights.
     int lo = 255, hi = -1;
     if (r > 0)
-        for (int j = 0; j < length && j < korvelle::kMaxSteps; ++j)
+        for (int j = 0; j < length; ++j)
             if (track.steps[j].gate == korvelle::Note)
             {
                 lo = std::min<int> (lo, track.steps[j].notes[0]);
@@ -90,7 +90,7 @@ void GridView::paintRow (juce::Graphics& g, const Geometry& geometry, int r)
 
     for (int v = 0; v < kColumns; ++v)
     {
-        const korvelle::Step& step = track.steps[(v % length) % korvelle::kMaxSteps];
+        const korvelle::Step& step = track.steps[v % length];
         const auto cell = geometry.cell (r, v);
         const float cx = cell.getX(), cy = cell.getY(), cw = cell.getWidth(), ch = cell.getHeight();
 

@@ -2,14 +2,17 @@
 #include "engine/StatusText.h"
 #include "engine/StyleSoundRequest.h"
 #include "generate/MelodyGenerator.h"
+#include "generate/StepWriting.h"
 
 #include "GeneratorTesting.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace korvelle;
 using namespace korvelle::testing;
@@ -328,4 +331,70 @@ TEST_F (Generation, NextPhrasePadStartsThenCycles)
 
     run (CommandKind::Summon, 22);
     EXPECT_TRUE (engine->phrasesActive) << "a new generation leaves the audition as it was";
+}
+
+TEST_F (Generation, ForeignTrackLengthsCountAsOneOrSixtyFour)
+{
+    // A loaded pattern may claim any length. Every command and the sequencer
+    // must treat it exactly as the nearest length that exists, 1 or 64: the
+    // same steps written, the same draws taken, the same sound. Lengths near
+    // INT32_MIN once overflowed the phrase generator's arithmetic.
+    struct Case { int32_t stored; int32_t counts; };
+    const Case cases[] = {
+        { INT32_MIN, 1 }, { -715827883, 1 }, { -1, 1 }, { 0, 1 },
+        { 65, 64 }, { 1000, 64 }, { INT32_MAX, 64 },
+    };
+    const CommandKind commands[] = {
+        CommandKind::NextPhrases, CommandKind::TryPhrase, CommandKind::KeepPhrase,
+        CommandKind::DiceDrums, CommandKind::DiceDrums, CommandKind::DiceDrums, CommandKind::DiceDrums,
+        CommandKind::DiceDrums, CommandKind::DiceDrums, CommandKind::DiceDrums, CommandKind::DiceDrums,
+        CommandKind::DiceAcid, CommandKind::DiceAcid, CommandKind::DiceAcid, CommandKind::DiceAcid,
+        CommandKind::DiceAcid, CommandKind::DiceAcid, CommandKind::DiceAcid, CommandKind::DiceAcid,
+        CommandKind::DiceMelody, CommandKind::DiceMelody, CommandKind::DiceMelody, CommandKind::NextPhrases,
+    };
+    auto sameSteps = [] (const Track& a, const Track& b) { return std::memcmp (a.steps, b.steps, sizeof a.steps) == 0; };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored);
+        std::unique_ptr<Engine> engines[2] = { std::make_unique<Engine>(), std::make_unique<Engine>() };
+        for (int k = 0; k < 2; ++k)
+        {
+            Engine& e = *engines[k];
+            e.prepare (48000.0);
+            e.postCommand ((int32_t) CommandKind::Summon, 77);
+            float l[16], r[16];
+            e.render (l, r, 16, false, 0.0, 0.0);
+            for (auto& t : e.pattern.tracks)
+            {
+                // Notes everywhere, so a step read or skipped shows.
+                for (int i = 0; i < kMaxSteps; ++i)
+                    if (t.steps[i].gate == Rest && i % 3 == 0)
+                        writeNote (t.steps[i], 40 + i);
+                t.length = k == 0 ? c.stored : c.counts;
+            }
+            e.postCommand ((int32_t) CommandKind::PlayStop);
+        }
+
+        for (auto kind : commands)
+        {
+            std::vector<float> sound[2];
+            for (int k = 0; k < 2; ++k)
+            {
+                Engine& e = *engines[k];
+                e.postCommand ((int32_t) kind, kind == CommandKind::TryPhrase ? 2 : 0);
+                std::vector<float> r (2048);
+                sound[k].resize (2048);
+                e.render (sound[k].data(), r.data(), 2048, false, 0.0, 0.0);
+            }
+            const Engine& a = *engines[0];
+            const Engine& b = *engines[1];
+            for (int t = 0; t < kNumTracks; ++t)
+                EXPECT_TRUE (sameSteps (a.pattern.tracks[t], b.pattern.tracks[t])) << "track " << t << " after " << (int) kind;
+            for (int p = 0; p < kNumPhrases; ++p)
+                EXPECT_TRUE (sameSteps (a.phrases[p], b.phrases[p])) << "phrase " << p << " after " << (int) kind;
+            EXPECT_EQ (a.rngState, b.rngState) << "the same draws after " << (int) kind;
+            EXPECT_EQ (sound[0], sound[1]) << "the same sound after " << (int) kind;
+        }
+    }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 using namespace korvelle;
@@ -257,6 +258,9 @@ TEST_F (PluginState, MalformedBlocksLoadSafely)
           }), false },
         { "huge declared pattern size", edited ([] (juce::XmlElement& x) { x.setAttribute ("pattern", "999999999999.AAAA"); }), false },
         { "lengths 0, -5, 1000, note count 255", withPatternLengths ({ 0, -5, 1000, 64 }, 255), true },
+        // Step indexes and products of the length once overflowed here.
+        { "lead length INT32_MIN", withPatternLengths ({ 16, 32, 32, INT32_MIN }, 1), true },
+        { "lead length -715827883", withPatternLengths ({ 16, 32, 32, -715827883 }, 1), true },
     };
     for (const auto& c : cases)
     {
@@ -268,6 +272,8 @@ TEST_F (PluginState, MalformedBlocksLoadSafely)
         fresh.engine().postCommand ((int32_t) CommandKind::PlayStop);
         for (auto kind : { CommandKind::NextPhrases, CommandKind::DiceDrums, CommandKind::DiceAcid, CommandKind::KeepPhrase })
             fresh.engine().postCommand ((int32_t) kind);
+        fresh.engine().postCommand ((int32_t) CommandKind::Pad, 7, 1); // NEXT PHRASE
+        fresh.engine().postCommand ((int32_t) CommandKind::Pad, 7, 0);
         for (int b = 0; b < 200; ++b)
         {
             fresh.block();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 using namespace korvelle;
 
 namespace
@@ -259,6 +261,10 @@ TEST (RenderTool, BadArgumentsSayWhatIsWrong)
         { { "--style-a", "A\x1b[2J\nB" }, 2, "\"A\\x1b[2J\\nB\"" },
         { { "--out", "/proc/korvelle" }, 1, "cannot write" },
         { { "--help" }, 0, "--preset" },
+        // Help wins wherever it stands, even after a mistake.
+        { { "--seed", "0", "--help" }, 0, "--preset" },
+        { { "--help", "--seed", "0" }, 0, "--preset" },
+        { { "--frobnicate", "--version" }, 0, "korvelle-render 2.0.0" },
         { { "--version" }, 0, "korvelle-render 2.0.0" },
     };
     for (const auto& c : cases)
@@ -292,4 +298,102 @@ TEST (RenderTool, WithoutARecipeRendersTheFirstPattern)
     own.loadFileAsData (b);
     EXPECT_EQ (a, b) << "the same notes a new instance in D starts with";
     folder.deleteRecursively();
+}
+
+namespace
+{
+    // Runs the renderer through the shell, with variables set in its
+    // environment and the shell's redirections (e.g. ">/dev/full").
+    ToolRun runToolThroughShell (const juce::StringArray& args, const juce::String& environment, const juce::String& redirections)
+    {
+        juce::StringArray command { "/bin/sh", "-c", "exec env " + environment + " \"$0\" \"$@\" " + redirections, KORVELLE_RENDER_TOOL };
+        command.addArray (args);
+        juce::ChildProcess child;
+        ToolRun run;
+        if (! child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+            return run;
+        run.output = child.readAllProcessOutput();
+        child.waitForProcessToFinish (120000);
+        run.exitCode = (int) child.getExitCode();
+        return run;
+    }
+
+    juce::StringArray namesIn (const juce::File& folder)
+    {
+        juce::StringArray names;
+        for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*"))
+            names.add (f.getFileName());
+        names.sort (false);
+        return names;
+    }
+}
+
+TEST (RenderTool, AStopRemovesWhatIsUnfinishedAndListsWhatArrived)
+{
+    // Order, not time: the renderer sends itself the signal once the files
+    // of the variation named are complete under their temporary names, and
+    // goes no further until the stop has taken over.
+    struct Case { int signal; int stopAt; int exitCode; };
+    for (const auto& c : { Case { SIGTERM, 1, 143 }, Case { SIGINT, 0, 130 }, Case { SIGINT, 2, 130 } })
+    {
+        SCOPED_TRACE (juce::String (c.signal) + " at " + juce::String (c.stopAt));
+        TemporaryFolder temporary;
+        const auto run = runToolThroughShell ({ "--preset", "0", "--variations", "3", "--jobs", "1", "--quiet", "--out", temporary.path() },
+                                              "KORVELLE_RENDER_TEST_STOP=" + juce::String (c.stopAt) + "," + juce::String (c.signal),
+                                              "2>/dev/null");
+        EXPECT_EQ (c.exitCode, run.exitCode) << run.output;
+
+        const auto names = namesIn (temporary.folder);
+        EXPECT_EQ (2 * c.stopAt, names.size()) << names.joinIntoString (", ");
+        juce::StringArray written;
+        for (const auto& wav : temporary.files ("*.wav"))
+        {
+            const auto mid = wav.withFileExtension (".mid");
+            EXPECT_TRUE (mid.existsAsFile()) << "a loop without its MIDI file";
+            written.addArray ({ wav.getFullPathName(), mid.getFullPathName() });
+            double rate = 0.0;
+            unsigned bits = 0;
+            EXPECT_GT (readWav (wav, rate, bits).getNumSamples(), 48000);
+            const auto data = bytesOf (wav);
+            const auto* b = static_cast<const uint8_t*> (data.getData());
+            const auto riffSize = (juce::int64) (b[4] | (b[5] << 8) | (b[6] << 16) | ((uint32_t) b[7] << 24));
+            EXPECT_EQ ((juce::int64) data.getSize(), riffSize + 8) << "a whole file";
+        }
+        auto listed = juce::StringArray::fromLines (run.output.trimEnd());
+        listed.removeEmptyStrings();
+        listed.sort (false);
+        written.sort (false);
+        EXPECT_EQ (written, listed) << "standard output lists what arrived";
+    }
+}
+
+TEST (RenderTool, TheListOfFilesKeepsOneLinePerFile)
+{
+    TemporaryFolder temporary;
+    const auto folder = temporary.folder.getChildFile ("two\nlines, a \\n and \x1b[2J");
+    const auto run = runTool ({ "--preset", "0", "--quiet", "--out", folder.getFullPathName() }, true);
+    ASSERT_EQ (0, run.exitCode) << run.output;
+    const auto wavs = folder.findChildFiles (juce::File::findFiles, false, "*.wav");
+    ASSERT_EQ (1, wavs.size());
+    const auto escaped = [] (const juce::File& f) {
+        return f.getFullPathName().replace ("\\", "\\\\").replace ("\n", "\\n").replace ("\x1b", "\\x1b");
+    };
+    EXPECT_EQ (escaped (wavs[0]) + "\n" + escaped (wavs[0].withFileExtension (".mid")) + "\n", run.output);
+}
+
+TEST (RenderTool, AFailedWriteToStandardOutputFailsTheRun)
+{
+    TemporaryFolder temporary;
+    const juce::StringArray runs[] = {
+        { "--preset", "0", "--quiet", "--out", temporary.path() },
+        { "--help" },
+        { "--version" },
+        { "--list", "presets" },
+    };
+    for (const auto& args : runs)
+    {
+        const auto run = runToolThroughShell (args, {}, ">/dev/full");
+        EXPECT_EQ (1, run.exitCode) << args.joinIntoString (" ") << "\n" << run.output;
+        EXPECT_TRUE (run.output.contains ("standard output")) << run.output;
+    }
 }

@@ -3,9 +3,15 @@
 // file. Patterns are made one after another on one processor (each depends
 // on the last only through the seed); the loops, the slow part, are then
 // rendered on all cores, each from its own copies.
-#include "FreeNames.h"
+//
+// Files arrive whole or not at all: names are claimed before rendering, each
+// file is written under a temporary name and renamed into place, and SIGINT
+// or SIGTERM removes what is unfinished, lists what arrived and ends the run
+// with 130 or 143.
+#include "OutputFiles.h"
 #include "RenderListings.h"
 #include "RenderRequest.h"
+#include "StopSignals.h"
 
 #include "processor/FactoryPresets.h"
 #include "processor/KorvelleProcessor.h"
@@ -20,6 +26,7 @@
 #include <iostream>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace korvelle;
@@ -74,6 +81,7 @@ namespace
     {
         Pattern pattern;
         EngineSettings settings;
+        int claim = -1; // of its two file names
         juce::File wav, mid;
         bool written = false;
     };
@@ -116,7 +124,7 @@ namespace
     // Plans every variation: its seed (never one whose pattern is already
     // planned), its pattern and settings, its file names. False when the
     // settings cannot make as many different patterns as asked.
-    bool plan (const RenderRequest& request, std::vector<Job>& jobs, Progress& progress)
+    bool plan (const RenderRequest& request, std::vector<Job>& jobs, OutputFiles& files, Progress& progress)
     {
         KorvelleProcessor processor;
         if (request.key >= 0)
@@ -124,7 +132,6 @@ namespace
         processor.prepareToPlay (48000.0, 512);
         processor.pushEngineRequests(); // a new instance's own first sounds, as a host's timer would push them
 
-        FreeNames names (request.folder, request.overwrite);
         uint32_t seed = request.preset >= 0 ? nextSeed (static_cast<uint32_t> (kFactoryPresets[request.preset].seed))
                                             : (request.firstPattern ? 1u : request.seed);
         for (int v = 0; v < request.variations; ++v)
@@ -160,15 +167,20 @@ namespace
             auto base = patternFileStem (job.pattern, job.settings) + "_" + what + "_" + keyForName (job.settings);
             if (request.variations > 1)
                 base << "_v" << (v + 1);
-            base = names.take (base);
-            job.wav = request.folder.getChildFile (base + ".wav");
-            job.mid = request.folder.getChildFile (base + ".mid");
+            job.claim = files.claim (base);
+            if (job.claim < 0)
+            {
+                progress.complain ("korvelle-render: could not claim a file name in " + escapedForTerminal (request.folder.getFullPathName()));
+                return false;
+            }
+            job.wav = files.wavFile (job.claim);
+            job.mid = files.midiFile (job.claim);
             jobs.push_back (job);
         }
         return true;
     }
 
-    void render (std::vector<Job>& jobs, int threads, Progress& progress)
+    void render (std::vector<Job>& jobs, int threads, OutputFiles& files, Progress& progress)
     {
         std::atomic<size_t> next { 0 };
         std::atomic<int> done { 0 };
@@ -176,19 +188,19 @@ namespace
             for (size_t i = next++; i < jobs.size(); i = next++)
             {
                 auto& job = jobs[i];
-                const bool mid = writePatternMidi (job.pattern, job.mid);
-                const bool wav = writePatternWavLoop (job.pattern, job.settings, 0.0, job.wav);
-                job.written = mid && wav;
-                if (! mid)
-                    job.mid.deleteFile();
-                if (! wav)
-                    job.wav.deleteFile();
+                juce::MemoryBlock mid, wav;
+                const bool made = patternMidiBytes (job.pattern, mid)
+                                  && patternWavLoopBytes (job.pattern, job.settings, 0.0, wav);
+                if (made)
+                    job.written = files.write (job.claim, wav, mid);
+                else
+                    files.abandon (job.claim);
                 const auto line = "[" + juce::String (++done) + "/" + juce::String ((int) jobs.size()) + "] ";
                 if (job.written)
                     progress.say (line + "rendered " + escapedForTerminal (job.wav.getFileNameWithoutExtension()));
-                for (const auto& [file, ok] : { std::pair { job.mid, mid }, std::pair { job.wav, wav } })
-                    if (! ok)
-                        progress.complain ("korvelle-render: could not write " + escapedForTerminal (file.getFullPathName()));
+                else
+                    progress.complain ("korvelle-render: could not write " + escapedForTerminal (job.wav.getFullPathName())
+                                       + " and its .mid");
             }
         };
         std::vector<std::thread> pool;
@@ -198,6 +210,32 @@ namespace
         for (auto& t : pool)
             t.join();
     }
+}
+
+namespace
+{
+    // Standard output is the program's result: a write that fails is a
+    // failed run, even when every file was written.
+    bool printed (const juce::String& text)
+    {
+        std::cout << text;
+        std::cout.flush();
+        return std::cout.good();
+    }
+
+    // The list of written files, one per line, each path escaped so that no
+    // character of a folder's name can split or forge a line.
+    bool listed (const juce::StringArray& paths)
+    {
+        juce::String text;
+        for (const auto& path : paths)
+            text << escapedForTerminal (path) << "\n";
+        return printed (text);
+    }
+
+    // The list is printed once, by the run's end or by a stop, never both.
+    std::mutex listing;
+    bool listDone = false;
 }
 
 int main (int argc, char* argv[])
@@ -219,44 +257,58 @@ int main (int argc, char* argv[])
                   << "Try 'korvelle-render --help'.\n";
         return 2;
     }
-    if (request.help)
+    if (request.help || request.version || request.listing != Listing::None)
     {
-        std::cout << renderUsage();
-        return 0;
+        const auto text = request.help      ? renderUsage()
+                          : request.version ? "korvelle-render " + juce::String (JucePlugin_VersionString) + "\n"
+                                            : listingText (request.listing);
+        if (printed (text))
+            return 0;
+        std::cerr << "korvelle-render: could not write to standard output\n";
+        return 1;
     }
-    if (request.version)
-    {
-        std::cout << "korvelle-render " << JucePlugin_VersionString << "\n";
-        return 0;
-    }
-    if (request.listing != Listing::None)
-    {
-        std::cout << listingText (request.listing);
-        return 0;
-    }
+
+    // Before any thread starts (the framework's included), and before the
+    // first file is made.
+    holdStopSignals();
     if (! folderIsWritable (request.folder))
     {
         std::cerr << "korvelle-render: cannot write into " << escapedForTerminal (request.folder.getFullPathName()) << "\n";
         return 1;
     }
+    OutputFiles files (request.folder, request.overwrite);
+    takeStopSignals ([&files] (int signal) {
+        {
+            const std::lock_guard<std::mutex> hold (listing);
+            if (! listDone)
+            {
+                listed (files.stop());
+                std::cerr << "korvelle-render: stopped; unfinished files removed" << std::endl;
+            }
+        }
+        ::_exit (128 + signal);
+    });
 
     const juce::ScopedJuceInitialiser_GUI framework;
     Progress progress { request.quiet, {} };
     std::vector<Job> jobs;
     progress.say ("korvelle-render: making " + juce::String (request.variations) + (request.variations == 1 ? " pattern" : " patterns"));
-    const bool allPlanned = plan (request, jobs, progress);
+    const bool allPlanned = plan (request, jobs, files, progress);
 
     const int cores = (int) std::max (1u, std::thread::hardware_concurrency());
     const int threads = std::clamp (request.jobs > 0 ? request.jobs : cores, 1, (int) std::max<size_t> (1, jobs.size()));
-    render (jobs, threads, progress);
+    render (jobs, threads, files, progress);
 
     bool allWritten = allPlanned;
     for (const auto& job : jobs)
-    {
-        if (job.written)
-            std::cout << job.wav.getFullPathName() << "\n" << job.mid.getFullPathName() << "\n";
         allWritten = allWritten && job.written;
+    const auto paths = files.arrived();
+    const std::lock_guard<std::mutex> hold (listing);
+    listDone = true;
+    if (! listed (paths))
+    {
+        progress.complain ("korvelle-render: could not write the list of files to standard output");
+        return 1;
     }
-    std::cout.flush();
     return allWritten ? 0 : 1;
 }

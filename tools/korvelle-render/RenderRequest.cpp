@@ -297,7 +297,9 @@ juce::String escapedForTerminal (const juce::String& text)
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
-        if (c == '\n')
+        if (c == '\\')
+            out << "\\\\";
+        else if (c == '\n')
             out << "\\n";
         else if (c == '\t')
             out << "\\t";
@@ -359,23 +361,57 @@ given, variation 1 is the pattern a new instance starts with. A seed that
 would give a pattern already rendered is passed over.
 
 Files are named KORVELLE_<style>_<tempo>bpm_<preset or seed>_<key>[_v<n>].wav and
-.mid; a name already taken gets -2, -3, ... unless --overwrite is given.
-Standard output lists the files written, one per line; progress and errors go to
-standard error. Exit status: 0 when every file was written, 1 when something
-could not be written or rendered, 2 on bad arguments.
+.mid; a name already taken gets -2, -3, ... unless --overwrite is given. Names
+are claimed before rendering, so renderers writing into one folder at once never
+share one. Each file appears whole: it is written under a temporary name first.
+Standard output lists the files written, one per line (control characters and
+backslashes in a path written as escapes such as \n and \\); progress and
+errors go to standard error. Exit status: 0 when every file was written and
+listed, 1 when something could not be written or rendered, 2 on bad arguments.
+Stopped by SIGINT or SIGTERM, it removes what is unfinished, lists what was
+written and exits with 130 or 143.
 )";
+}
+
+namespace
+{
+    juce::String longForm (const juce::String& arg)
+    {
+        if (arg == "-h")
+            return "--help";
+        if (arg == "-q")
+            return "--quiet";
+        return arg;
+    }
+
+    // Asking for help or the version wins over everything else given, wherever
+    // it stands: the arguments are walked as options and their values (so
+    // "--out --help" names a folder), without judging any of them yet.
+    void findHelpOrVersion (const juce::StringArray& args, RenderRequest& request)
+    {
+        for (int i = 0; i < args.size(); ++i)
+        {
+            const auto arg = longForm (args[i]);
+            if (arg == "--help")
+                request.help = true;
+            else if (arg == "--version")
+                request.version = true;
+            else if (const auto* option = findOption (arg); option != nullptr && option->takesValue)
+                ++i;
+        }
+    }
 }
 
 bool parseRenderRequest (const juce::StringArray& args, RenderRequest& request, juce::String& error)
 {
+    findHelpOrVersion (args, request);
+    if (request.help || request.version)
+        return true;
+
     Parser parser { request, error, {} };
     for (int i = 0; i < args.size(); ++i)
     {
-        auto arg = args[i];
-        if (arg == "-h")
-            arg = "--help";
-        else if (arg == "-q")
-            arg = "--quiet";
+        const auto arg = longForm (args[i]);
         if (! arg.startsWith ("--"))
             return parser.fail ("unexpected argument " + quoted (arg) + " (options begin with --; see --help)");
 
@@ -399,12 +435,6 @@ bool parseRenderRequest (const juce::StringArray& args, RenderRequest& request, 
             return parser.fail (name + " takes no value");
         }
 
-        // Asking for help or the version wins over everything else given.
-        if (name == "--help" || name == "--version")
-        {
-            (name == "--help" ? request.help : request.version) = true;
-            return true;
-        }
         if (! parser.take (name, value))
             return false;
     }

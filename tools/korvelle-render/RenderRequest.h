@@ -49,8 +49,8 @@ bool parseRenderRequest (const juce::StringArray& args, RenderRequest& request, 
 
 juce::String renderUsage();
 
-// A text typed by the user, fit to be shown on a terminal: control
-// characters become escapes such as \n or \x1b.
+// A text fit to be shown on a terminal and read back line by line: control
+// characters become escapes such as \n or \x1b, and a backslash \\.
 juce::String escapedForTerminal (const juce::String& text);
 
 } // namespace korvelle
