@@ -348,9 +348,8 @@ bool Engine::everythingSilent() const noexcept
     for (const auto& v : drums.voices)
         if (v.active)
             return false;
-    for (const auto& v : lead.voices)
-        if (v.active)
-            return false;
+    if (anyLeadSounding (lead))
+        return false;
     if (acid.gateOpen != 0.0f || acid.ampHold >= kQuietLevel)
         return false;
     if (bass.gateOpen != 0 || bass.ampHold >= kQuietLevel)
