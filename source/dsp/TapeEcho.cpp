@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace korvelle
 {
@@ -32,12 +33,14 @@ void TapeEcho::reset() noexcept
     std::fill (bufA.begin(), bufA.end(), 0.0f);
     std::fill (bufB.begin(), bufB.end(), 0.0f);
     wowPhase = flutterPhase = 0.0f;
+    line = {};
     lpA = lpB = hpA = hpB = 0.0f;
     quietRun = size + 1;
 }
 
 void TapeEcho::setUp (float tempo, const EngineSettings& s) noexcept
 {
+    const Setup before = setup;
     float d = 60.0f / std::max (tempo, 30.0f) * sampleRate * s.echoTime;
     d = d < 64.0f ? 64.0f : std::min (d, static_cast<float> (size) / 3.2f);
     const bool tape = s.echoHeads > 0;
@@ -59,6 +62,9 @@ void TapeEcho::setUp (float tempo, const EngineSettings& s) noexcept
     setup.inverseDrive = 1.0f / setup.drive;
     setup.wowStep = 0.55f / sampleRate;
     setup.flutterStep = 5.8f / sampleRate;
+    // Every member is four bytes wide: no padding to compare.
+    if (std::memcmp (&before, &setup, sizeof setup) != 0)
+        line = {};
 }
 
 namespace
@@ -101,6 +107,7 @@ namespace
         const float lowCoefA = e.lpCoefA, lowCoefB = e.lpCoefB, highCoefA = e.hpCoefA, highCoefB = e.hpCoefB;
         int32_t at = e.writePos;
         int32_t quiet = e.quietRun;
+        TapeEcho::WobbleLine line = e.line;
 
         // A stretch is worked in passes (all reads, the tone filters, all
         // writes), which is the same as sample by sample as long as no head
@@ -121,17 +128,22 @@ namespace
             // Wow and flutter worked out exactly at either end of a short stretch
             // and followed in a straight line between: slow enough that the line
             // stays within a ten-thousandth of a sample of the curve.
-            const int length = std::min (safe, numSamples - from);
-            const float first = wobbleAt (wrapUnit (wow + k.wowStep), wrapUnit (flutter + k.flutterStep), k.depth);
-            const float last = wobbleAt (wrapUnit (wow + static_cast<float> (length + 1) * k.wowStep),
-                                         wrapUnit (flutter + static_cast<float> (length + 1) * k.flutterStep), k.depth);
-            const float slope = (last - first) / static_cast<float> (length);
+            if (line.at >= line.length)
+            {
+                const float first = wobbleAt (wrapUnit (wow + k.wowStep), wrapUnit (flutter + k.flutterStep), k.depth);
+                const float last = wobbleAt (wrapUnit (wow + static_cast<float> (safe + 1) * k.wowStep),
+                                             wrapUnit (flutter + static_cast<float> (safe + 1) * k.flutterStep), k.depth);
+                line = { first, (last - first) / static_cast<float> (safe), safe, 0 };
+            }
+            const int length = std::min (line.length - line.at, numSamples - from);
+            const int along = line.at;
+            line.at += length;
             advanceWobble (wow, flutter, k, length);
 
             // The heads' reads: independent samples, many in flight at once.
             for (int j = 0; j < length; ++j)
             {
-                const float spacing = k.delay + (first + slope * static_cast<float> (j));
+                const float spacing = k.delay + (line.first + line.slope * static_cast<float> (along + j));
                 const float writeAt = static_cast<float> ((at + j) & mask);
                 float a = 0.0f, b = 0.0f;
                 for (int h = 0; h < HeadCount; ++h)
@@ -195,6 +207,7 @@ namespace
         e.hpB = highB;
         e.writePos = at;
         e.quietRun = quiet;
+        e.line = line;
     }
 }
 
@@ -209,6 +222,7 @@ void TapeEcho::process (const float* send, float* outL, float* outR, int numSamp
             return;
         writePos = (writePos + numSamples) & (size - 1);
         advanceWobble (wowPhase, flutterPhase, setup, numSamples);
+        line = {};
         return;
     }
 

@@ -31,6 +31,15 @@ struct TapeEcho
         int32_t headCount = 1;
         float headDistances[3] = { 1.0f, 0.0f, 0.0f }; // the reading heads', nearest first, in delays
     } setup {};
+    // The wow and flutter followed in a straight line: its value at its
+    // first sample, its slope, its length and how far along it the tape is.
+    // A line runs on from one block into the next, so where a block ends
+    // never bends it; a new setup starts a new one.
+    struct WobbleLine
+    {
+        float first = 0.0f, slope = 0.0f;
+        int32_t length = 0, at = 0;
+    } line {};
     // Samples for which everything written and read was below the quiet level.
     int32_t quietRun = 0;
 
