@@ -31,12 +31,12 @@ namespace
     };
 }
 
-TEST_F (AudioCallback, ModWheelRaisesCutoffFromTheNextBlockWithoutAccumulating)
+TEST_F (AudioCallback, ModWheelRaisesCutoffWithoutAccumulating)
 {
     setParam ("acidCut", 0.5f);
     controller (1, 127);
     block();
-    EXPECT_FLOAT_EQ (0.5f, engine().settings.acid.acidCut) << "the wheel takes effect from the next block";
+    EXPECT_FLOAT_EQ (1.0f, engine().settings.acid.acidCut) << "the wheel takes effect on its sample";
     block();
     EXPECT_FLOAT_EQ (1.0f, engine().settings.acid.acidCut) << "0.5 + 0.6 is capped";
     block();
