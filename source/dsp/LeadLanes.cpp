@@ -7,6 +7,7 @@
 #include "dsp/FastTan.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <type_traits>
 
 #undef HWY_TARGET_INCLUDE
@@ -135,6 +136,8 @@ struct Rows
     V ratio, wobble, ratioStep, wobbleStep;
     V coef[3][3], coefStep[3][3];
 };
+static_assert (sizeof (Rows) / sizeof (V) == offsetof (LeadLanes, glideKeep) / sizeof (LeadLanes::Row),
+               "a register for every row of the lanes");
 
 // Each row of the lanes with its register: the one list that loading and
 // storing both follow, so no row can be moved without being kept.
