@@ -91,6 +91,44 @@ namespace
         return (18.0f * sineOfTurns (wow) + 2.5f * sineOfTurns (flutter)) * depth;
     }
 
+    // The longest stretch the tape may be worked in passes (all reads, the
+    // tone filters, all writes), which is the same as sample by sample as
+    // long as no head reads what the same stretch writes: shorter than the
+    // nearest head's shortest distance, less one for the interpolation's
+    // second point, and than what the furthest head leaves of the tape
+    // ahead. The straight lines of the wow and flutter span at most 1/256 of
+    // a flutter cycle (32 samples at 48 kHz): at low sample rates fewer.
+    int safeStretch (const TapeEcho::Setup& k, float tapeLength) noexcept
+    {
+        const float swing = 20.5f * std::abs (k.depth);
+        const float room = std::min (k.delay - swing, tapeLength - 3.0f * (k.delay + swing));
+        const float straight = std::min (room - 2.0f, 1.0f / (256.0f * k.flutterStep));
+        return straight >= static_cast<float> (kWobblePeriod) ? kWobblePeriod : std::max (1, static_cast<int> (straight));
+    }
+
+    // The next stretch of at most `wanted` samples along the wow and
+    // flutter's straight line, which is worked out exactly at either end
+    // and followed in a straight line between: slow enough that the line
+    // stays within a ten-thousandth of a sample of the curve. A used-up line
+    // gives way to the next. Moves the phases over the stretch; returns its
+    // length, and in along how far along its line it begins.
+    int followLine (TapeEcho::WobbleLine& line, float& wow, float& flutter, const TapeEcho::Setup& k, int safe, int wanted,
+                    int& along) noexcept
+    {
+        if (line.at >= line.length)
+        {
+            const float first = wobbleAt (wrapUnit (wow + k.wowStep), wrapUnit (flutter + k.flutterStep), k.depth);
+            const float last = wobbleAt (wrapUnit (wow + static_cast<float> (safe + 1) * k.wowStep),
+                                         wrapUnit (flutter + static_cast<float> (safe + 1) * k.flutterStep), k.depth);
+            line = { first, (last - first) / static_cast<float> (safe), safe, 0 };
+        }
+        const int length = std::min (line.length - line.at, wanted);
+        along = line.at;
+        line.at += length;
+        advanceWobble (wow, flutter, k, length);
+        return length;
+    }
+
     // The tape with a fixed number of reading heads, so that the loop over
     // them unrolls.
     template <int HeadCount>
@@ -108,37 +146,13 @@ namespace
         int32_t at = e.writePos;
         int32_t quiet = e.quietRun;
         TapeEcho::WobbleLine line = e.line;
-
-        // A stretch is worked in passes (all reads, the tone filters, all
-        // writes), which is the same as sample by sample as long as no head
-        // reads what the same stretch writes: shorter than the nearest head's
-        // shortest distance, less one for the interpolation's second point,
-        // and than what the furthest head leaves of the tape ahead.
-        const float swing = 20.5f * std::abs (k.depth);
-        const float room = std::min (k.delay - swing, tapeLength - 3.0f * (k.delay + swing));
-        // The straight lines of the wow and flutter span at most 1/256 of a
-        // flutter cycle (32 samples at 48 kHz): at low sample rates fewer.
-        const float straight = std::min (room - 2.0f, 1.0f / (256.0f * k.flutterStep));
-        const int safe = straight >= static_cast<float> (kWobblePeriod) ? kWobblePeriod
-                                                                         : std::max (1, static_cast<int> (straight));
+        const int safe = safeStretch (k, tapeLength);
         float sumA[kWobblePeriod], sumB[kWobblePeriod], toneA[kWobblePeriod], toneB[kWobblePeriod];
 
         for (int from = 0; from < numSamples;)
         {
-            // Wow and flutter worked out exactly at either end of a short stretch
-            // and followed in a straight line between: slow enough that the line
-            // stays within a ten-thousandth of a sample of the curve.
-            if (line.at >= line.length)
-            {
-                const float first = wobbleAt (wrapUnit (wow + k.wowStep), wrapUnit (flutter + k.flutterStep), k.depth);
-                const float last = wobbleAt (wrapUnit (wow + static_cast<float> (safe + 1) * k.wowStep),
-                                             wrapUnit (flutter + static_cast<float> (safe + 1) * k.flutterStep), k.depth);
-                line = { first, (last - first) / static_cast<float> (safe), safe, 0 };
-            }
-            const int length = std::min (line.length - line.at, numSamples - from);
-            const int along = line.at;
-            line.at += length;
-            advanceWobble (wow, flutter, k, length);
+            int along = 0;
+            const int length = followLine (line, wow, flutter, k, safe, numSamples - from, along);
 
             // The heads' reads: independent samples, many in flight at once.
             for (int j = 0; j < length; ++j)
@@ -209,6 +223,23 @@ namespace
         e.quietRun = quiet;
         e.line = line;
     }
+}
+
+void TapeEcho::passSilence (int numSamples) noexcept
+{
+    if (size < 2 || numSamples <= 0)
+        return;
+    writePos = (writePos + numSamples) & (size - 1);
+    quietRun = countQuiet (quietRun, true, numSamples);
+    if (setup.headCount == 0)
+    {
+        advanceWobble (wowPhase, flutterPhase, setup, numSamples);
+        line = {};
+        return;
+    }
+    const int safe = safeStretch (setup, static_cast<float> (size));
+    for (int done = 0, along = 0; done < numSamples;)
+        done += followLine (line, wowPhase, flutterPhase, setup, safe, numSamples - done, along);
 }
 
 void TapeEcho::process (const float* send, float* outL, float* outR, int numSamples) noexcept

@@ -54,6 +54,10 @@ struct TapeEcho
     void setUp (float tempo, const EngineSettings& settings) noexcept;
     // numSamples samples with the last setUp.
     void process (const float* send, float* outL, float* outR, int numSamples) noexcept;
+    // numSamples samples of silence on a quiet tape: the wow and flutter move
+    // on as process would move them; what lies on the tape (all of it below
+    // the quiet level) stays.
+    void passSilence (int numSamples) noexcept;
     // One sample with the last setUp.
     void process (float send, float& outL, float& outR) noexcept { process (&send, &outL, &outR, 1); }
     // One sample with these settings.

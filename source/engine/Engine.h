@@ -156,6 +156,11 @@ struct Engine
 
     // ---- audio thread --------------------------------------------------------
     void render (float* left, float* right, int numSamples, bool hostPlaying, double hostPosition, double hostTempo) noexcept;
+    // A stopped instrument whose every part has fallen silent rests: it plays
+    // silence without computing the effects, until a note, a pad or PLAY
+    // wakes it. Tests turn this off to hear the same samples computed.
+    bool restWhenSilent = true;
+    bool isResting() const noexcept { return resting; }
     void drainCommands() noexcept;
     void executeCommand (const EngineCommand& command) noexcept;
     // The random state every command starts from: its kind and the counter
@@ -194,8 +199,6 @@ private:
     void closeAcidGate() noexcept;
     void closeBassGate() noexcept;
     void updateEnergy (bool running, float blockPeak) noexcept;
-    // A stopped instrument whose every part has fallen silent plays silence
-    // without computing it, until a note, a pad or PLAY wakes it.
     bool everythingSilent() const noexcept;
     void renderSilence (float* left, float* right, int numSamples) noexcept;
     // Silence is looked for only every kSilenceCheckPeriod computed samples,

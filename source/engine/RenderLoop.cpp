@@ -27,12 +27,12 @@ void Engine::render (float* left, float* right, int numSamples, bool hostPlaying
     const double beatsPerSample = bpm / 60.0 / static_cast<double> (sampleRate);
     const float samplesPerBar = sampleRate * 60.0f / tempo * 4.0f;
 
+    echo.setUp (tempo, settings);
     float blockPeak = 0.0f;
     int done = 0;
     if (r || ! resting || ! everythingSilent())
     {
         resting = false;
-        echo.setUp (tempo, settings);
         PartSums sums;
         while (done < numSamples)
         {
@@ -43,7 +43,7 @@ void Engine::render (float* left, float* right, int numSamples, bool hostPlaying
             if (untilSilenceCheck <= 0)
             {
                 untilSilenceCheck = kSilenceCheckPeriod;
-                resting = ! r && loudestSinceCheck < kQuietLevel && everythingSilent();
+                resting = restWhenSilent && ! r && loudestSinceCheck < kQuietLevel && everythingSilent();
                 loudestSinceCheck = 0.0f;
                 if (resting)
                     break;
@@ -376,13 +376,23 @@ void Engine::renderSilence (float* left, float* right, int numSamples) noexcept
         return;
     std::fill (left, left + numSamples, 0.0f);
     std::fill (right, right + numSamples, 0.0f);
-    // What moves even in silence: the stutter's capture (it must hold this
-    // silence when pressed later) and the limiter's recovery. Free-running
-    // oscillator and tape-wobble phases rest: where a silent oscillator
-    // stands cannot be heard, and the rest begins on the same sample
-    // whatever the blocks.
+    // What moves even in silence, so that a rest ends exactly where
+    // computing every sample would have: the acid and bass voices in full
+    // (their oscillators run freely and feed their filters even when
+    // nothing is heard, and a next note starts from wherever both stand;
+    // next to the effects they cost little), the tape's wow and flutter,
+    // the rate crusher's count, the limiter's recovery and the stutter's
+    // capture (it must hold this silence when pressed later). Only what lies
+    // below the quiet level rests: what the tapes and the reverb's lines hold.
+    for (int done = 0; done < numSamples; done += kRenderChunk)
+    {
+        const int n = std::min (kRenderChunk, numSamples - done);
+        renderAcidInto (acid, settings.acid, chunkVoices[AcidBus], n);
+        renderBassInto (bass, settings.bass, chunkVoices[BassBus], n);
+    }
+    echo.passSilence (numSamples);
     stutter.captureSilence (numSamples);
-    master.passSilence (numSamples);
+    master.passSilence (numSamples, settings);
 }
 
 void Engine::recoverFromNonFinite (const PartSums& sums) noexcept

@@ -415,32 +415,70 @@ TEST (SoundReference, EveryVoiceAndEffectSoundsAsTheFormulasDo)
 namespace korvelle::testing
 {
 
-TEST (SoundReference, ALongSilenceWakesOnTheSampleAsIfNoTimeHadPassed)
+TEST (SoundReference, ARestSoundsAsIfEverySampleHadBeenComputed)
 {
-    const auto play = [] (EngineHarness& h) {
-        h.engine->settings.leadRev = 0.5f;
-        h.engine->keyLead (62.0f, 0.8f);
-        h.engine->keyBass (38.0f, 0.8f, false);
-        h.engine->keyDrum (0, 1.0f);
-        Render out;
-        renderUntil (h, out, 9600);
-        return out;
+    // A stopped instrument falls silent and rests for seconds; then the
+    // sends open and keys play every voice through the echo, the reverb and
+    // the crushers. The rest must not show: the oscillators that run freely,
+    // the tape's wobble and the crusher's count are where computing every
+    // sample would have left them.
+    const auto keys = [] (Engine& e) {
+        e.keyLead (62.0f, 0.8f);
+        e.keyAcid (45.0f, true, false);
+        e.keyBass (38.0f, 0.8f, false);
+        e.keyDrum (0, 1.0f);
+        e.keyDrum (3, 0.7f);
     };
-    EngineHarness fresh, rested;
-    Render unused;
-    renderUntil (fresh, unused, 512);
-    renderUntil (rested, unused, 48000 * 30); // half a minute of silence, most of it not computed
-
-    const auto a = play (fresh), b = play (rested);
-    double signal = 0.0, difference = 0.0;
-    for (size_t i = 0; i < a.left.size(); ++i)
+    const auto release = [] (Engine& e) {
+        e.keyLeadOff (62.0f);
+        e.keyGatesClose();
+    };
+    struct Played
     {
-        signal += (double) a.left[i] * a.left[i];
-        difference += (double) (a.left[i] - b.left[i]) * (a.left[i] - b.left[i]);
-    }
+        Render out;
+        bool rested = false;
+    };
+    const auto play = [&] (EngineHarness& h) {
+        auto& s = h.engine->settings;
+        s.drumEcho = s.acidEcho = s.bassEcho = s.leadEcho = 0.0f; // a clean tape is quiet at once
+        s.echoMix = 0.5f;
+        s.echoWow = 0.8f;
+        s.revSize = 0.1f;
+        s.crushRate = 0.5f;
+        s.crushBits = 0.2f;
+        Played p;
+        keys (*h.engine);
+        renderUntil (h, p.out, 9600);
+        release (*h.engine);
+        renderUntil (h, p.out, 48000 * 10 + 777);
+        p.rested = h.engine->isResting();
+        s.drumEcho = s.acidEcho = s.bassEcho = s.leadEcho = 0.5f;
+        keys (*h.engine);
+        renderUntil (h, p.out, 48000 * 10 + 20000);
+        release (*h.engine);
+        renderUntil (h, p.out, 48000 * 12);
+        return p;
+    };
+    EngineHarness resting, computing;
+    computing.engine->restWhenSilent = false;
+    const auto a = play (resting), b = play (computing);
+    ASSERT_TRUE (a.rested) << "the instrument rested";
+    ASSERT_FALSE (b.rested);
+
+    double signal = 0.0, difference = 0.0;
+    for (size_t i = 0; i < a.out.left.size(); ++i)
+        for (const auto& [x, y] : { std::pair { a.out.left[i], b.out.left[i] }, std::pair { a.out.right[i], b.out.right[i] } })
+        {
+            signal += (double) y * y;
+            difference += (double) (x - y) * (x - y);
+        }
     ASSERT_GT (signal, 1e-6);
-    EXPECT_LT (10.0 * std::log10 (std::max (difference, 1e-30) / signal), -60.0);
-    EXPECT_EQ (onset (a.left), onset (b.left));
+    const double db = 10.0 * std::log10 (std::max (difference, 1e-30) / signal);
+    if (std::getenv ("KORVELLE_SHOW_MARGINS") != nullptr)
+        std::fprintf (stderr, "rested         %7.1f dB\n", db);
+    // What rests lies below the quiet level: far below the -60 dB bound.
+    EXPECT_LT (db, -100.0);
+    EXPECT_EQ (onset (b.out.left), onset (a.out.left));
 }
 
 } // namespace korvelle::testing
