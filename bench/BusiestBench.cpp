@@ -3,13 +3,13 @@
 // the worst blocks over a long dense render that SUMMON and ALL DICE break
 // into. Real-time factor = seconds of 48 kHz audio per CPU second.
 #include "BenchScenes.h"
+#include "ThreadCpuClock.h"
 #include "engine/Engine.h"
 #include "engine/LoopRender.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -69,28 +69,35 @@ namespace
     BENCHMARK (renderBusiest)->Arg (0)->Arg (1);
 
     // 60 s of the busiest pattern in 512-sample blocks, a SUMMON or ALL DICE
-    // every two seconds: the share of a block's duration the worst blocks take.
+    // every two seconds: the share of a block's duration the worst blocks
+    // take, on the thread's CPU clock (the wall clock's figures, which also
+    // count the time the thread waited for a core, beside them).
     void blockPercentiles (benchmark::State& state)
     {
         std::vector<float> left (kBlock), right (kBlock);
-        std::vector<double> shares;
+        std::vector<double> cpu, wall;
         for (auto _ : state)
         {
             auto engine = busiestEngine();
-            shares.clear();
+            cpu.clear();
+            wall.clear();
             for (int b = 0; b < 60 * 48000 / kBlock; ++b)
             {
                 if (b % 188 == 100)
                     engine->postCommand (static_cast<int32_t> (b % 376 == 100 ? CommandKind::Summon : CommandKind::AllDice));
-                const auto start = std::chrono::steady_clock::now();
+                const bench::Stopwatch watch;
                 engine->render (left.data(), right.data(), kBlock, false, 0.0, 0.0);
-                const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-                shares.push_back (took.count() / (kBlock / kRate));
+                cpu.push_back (watch.cpuElapsed() / (kBlock / kRate));
+                wall.push_back (watch.wallElapsed() / (kBlock / kRate));
             }
         }
-        std::sort (shares.begin(), shares.end());
-        state.counters["p99_percent"] = 100.0 * shares[(size_t) (0.99 * (double) shares.size())];
-        state.counters["worst_percent"] = 100.0 * shares.back();
+        for (auto* shares : { &cpu, &wall })
+            std::sort (shares->begin(), shares->end());
+        const auto p99 = [] (const std::vector<double>& shares) { return 100.0 * shares[(size_t) (0.99 * (double) shares.size())]; };
+        state.counters["p99_percent"] = p99 (cpu);
+        state.counters["worst_percent"] = 100.0 * cpu.back();
+        state.counters["p99_percent_wall"] = p99 (wall);
+        state.counters["worst_percent_wall"] = 100.0 * wall.back();
     }
     BENCHMARK (blockPercentiles)->Unit (benchmark::kMillisecond)->Iterations (1);
 

@@ -1,7 +1,9 @@
 // Every factory preset playing its own pattern, as a musician hears it: the
-// preset chosen, its Summon played, its sounds and values pushed, then one
-// second of audio measured. Reports the real-time factor of each and the
-// minimum, median and maximum over all 43.
+// preset chosen, its Summon played, its sounds and values pushed, then four
+// seconds of audio measured on the thread's CPU clock. Reports the real-time
+// factor of each and the minimum, median and maximum over all 43 (and the
+// median on the wall clock, which also counts waiting for a core).
+#include "../ThreadCpuClock.h"
 #include "processor/FactoryPresets.h"
 #include "processor/KorvelleProcessor.h"
 
@@ -10,7 +12,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <chrono>
 #include <vector>
 
 namespace
@@ -18,7 +19,12 @@ namespace
     constexpr int kBlock = 512;
     constexpr double kRate = 48000.0;
 
-    double presetRealtimeFactor (int preset)
+    struct Factor
+    {
+        double cpu, wall; // seconds of audio per second of each clock
+    };
+
+    Factor presetRealtimeFactor (int preset)
     {
         korvelle::KorvelleProcessor processor;
         processor.prepareToPlay (kRate, kBlock);
@@ -35,21 +41,26 @@ namespace
         auto& engine = processor.getEngine();
         std::vector<float> left (kBlock), right (kBlock);
         constexpr int blocks = 4 * (int) kRate / kBlock;
-        const auto start = std::chrono::steady_clock::now();
+        const korvelle::bench::Stopwatch watch;
         for (int b = 0; b < blocks; ++b)
             engine.render (left.data(), right.data(), kBlock, false, 0.0, 0.0);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        return (double) blocks * kBlock / kRate / took.count();
+        const double audio = (double) blocks * kBlock / kRate;
+        return { audio / watch.cpuElapsed(), audio / watch.wallElapsed() };
     }
 
     void everyPresetPlaying (benchmark::State& state)
     {
-        std::vector<double> factors;
+        std::vector<double> factors, wallFactors;
         for (auto _ : state)
         {
             factors.clear();
+            wallFactors.clear();
             for (int p = 0; p < korvelle::kNumFactoryPresets; ++p)
-                factors.push_back (presetRealtimeFactor (p));
+            {
+                const auto f = presetRealtimeFactor (p);
+                factors.push_back (f.cpu);
+                wallFactors.push_back (f.wall);
+            }
         }
         if (std::getenv ("KORVELLE_BENCH_EACH") != nullptr)
             for (size_t p = 0; p < factors.size(); ++p)
@@ -60,6 +71,8 @@ namespace
         state.counters["median_rtf"] = sorted[sorted.size() / 2];
         state.counters["max_rtf"] = sorted.back();
         state.counters["slowest_preset"] = (double) (std::min_element (factors.begin(), factors.end()) - factors.begin());
+        std::sort (wallFactors.begin(), wallFactors.end());
+        state.counters["median_rtf_wall"] = wallFactors[wallFactors.size() / 2];
     }
     BENCHMARK (everyPresetPlaying)->Unit (benchmark::kMillisecond)->Iterations (1);
 }

@@ -6,6 +6,10 @@
 #include "dsp/FastSine.h"
 #include "dsp/FastTan.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <type_traits>
+
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "dsp/LeadLanes.cpp"
 #include <hwy/foreach_target.h> // IWYU pragma: keep
@@ -22,6 +26,7 @@ using namespace lanes;
 static_assert (LeadLanes::kLanes == 8, "a voice per lane");
 using DU = hn::RebindToUnsigned<D>;
 using DI = hn::RebindToSigned<D>;
+using VU = hn::Vec<DU>;
 
 // sin (2 pi p) as the scalar voices make it: folded onto a quarter turn, the
 // same polynomial; phases outside [-0.5, 1.5) are first brought into a turn.
@@ -75,21 +80,16 @@ HWY_INLINE V RoundHalfAway (D d, V x)
     return hn::CopySign (t + up - down, x);
 }
 
-struct Filter
-{
-    V ic1, ic2;
-};
-
 struct Coefs
 {
     V a1, a2, a3;
 };
 
 // The filter's coefficients for a cut-off, as Svf::coefficientsFor makes them.
-HWY_INLINE Coefs LowPassCoefs (D d, V frequency, V damping, float sampleRate)
+HWY_INLINE Coefs LowPassCoefs (D d, V frequency, V damping, V sampleRate)
 {
-    const V f = hn::Min (hn::Max (frequency, hn::Set (d, 10.0f)), hn::Set (d, 0.45f * sampleRate));
-    const V angle = hn::Set (d, 3.14159265358979323846f) * f / hn::Set (d, sampleRate);
+    const V f = hn::Min (hn::Max (frequency, hn::Set (d, 10.0f)), hn::Set (d, 0.45f) * sampleRate);
+    const V angle = hn::Set (d, 3.14159265358979323846f) * f / sampleRate;
     const M reflect = hn::Gt (angle, hn::Set (d, 0.78539816339744830962f));
     const V y = hn::IfThenElse (reflect, hn::Set (d, 1.57079632679489661923f) - angle, angle);
     const V z = y * y;
@@ -108,106 +108,175 @@ struct FilterOut
     V bp, lp;
 };
 
-HWY_INLINE FilterOut Tick (D d, Filter& f, const Coefs& c, V x)
+// One tick of a filter whose integrator states are ic1 and ic2.
+HWY_INLINE FilterOut Tick (D d, V& ic1, V& ic2, const Coefs& c, V x)
 {
     const V two = hn::Set (d, 2.0f);
-    const V diff = x - f.ic2;
-    const V bp = c.a1 * f.ic1 + c.a2 * diff;
-    const V lp = f.ic2 + c.a2 * f.ic1 + c.a3 * diff;
-    f.ic1 = two * bp - f.ic1;
-    f.ic2 = two * lp - f.ic2;
+    const V diff = x - ic2;
+    const V bp = c.a1 * ic1 + c.a2 * diff;
+    const V lp = ic2 + c.a2 * ic1 + c.a3 * diff;
+    ic1 = two * bp - ic1;
+    ic2 = two * lp - ic2;
     return { bp, lp };
+}
+
+HWY_INLINE Coefs CoefsOf (const V (&c)[3]) { return { c[0], c[1], c[2] }; }
+
+// One block of lanes in registers: every row of LeadLanes.
+struct Rows
+{
+    V velocity, sampleRate, targetFreq;
+    V attackStep, decayFactor, sustain, releaseFactor;
+    V modPeak, modAttackStep, modDecayFactor;
+    V freq, time, vibPhase, phase[4];
+    V level, stage, modLevel, modStage;
+    V ic1[4], ic2[4];
+    VU noise;
+    V quantHeld, quantCount;
+    V ratio, wobble, ratioStep, wobbleStep;
+    V coef[3][3], coefStep[3][3];
+};
+static_assert (sizeof (Rows) / sizeof (V) == offsetof (LeadLanes, glideKeep) / sizeof (LeadLanes::Row),
+               "a register for every row of the lanes");
+
+// Each row of the lanes with its register: the one list that loading and
+// storing both follow, so no row can be moved without being kept.
+template <typename F>
+HWY_INLINE void ForEachRow (Rows& r, LeadLanes& L, size_t b, F&& f)
+{
+    f (r.velocity, L.velocity + b);
+    f (r.sampleRate, L.sampleRate + b);
+    f (r.targetFreq, L.targetFreq + b);
+    f (r.attackStep, L.attackStep + b);
+    f (r.decayFactor, L.decayFactor + b);
+    f (r.sustain, L.sustain + b);
+    f (r.releaseFactor, L.releaseFactor + b);
+    f (r.modPeak, L.modPeak + b);
+    f (r.modAttackStep, L.modAttackStep + b);
+    f (r.modDecayFactor, L.modDecayFactor + b);
+    f (r.freq, L.freq + b);
+    f (r.time, L.time + b);
+    f (r.vibPhase, L.vibPhase + b);
+    for (int p = 0; p < 4; ++p)
+        f (r.phase[p], L.phase[p] + b);
+    f (r.level, L.level + b);
+    f (r.stage, L.stage + b);
+    f (r.modLevel, L.modLevel + b);
+    f (r.modStage, L.modStage + b);
+    for (int k = 0; k < 4; ++k)
+    {
+        f (r.ic1[k], L.ic1[k] + b);
+        f (r.ic2[k], L.ic2[k] + b);
+    }
+    f (r.noise, L.noise + b);
+    f (r.quantHeld, L.quantHeld + b);
+    f (r.quantCount, L.quantCount + b);
+    f (r.ratio, L.ratio + b);
+    f (r.wobble, L.wobble + b);
+    f (r.ratioStep, L.ratioStep + b);
+    f (r.wobbleStep, L.wobbleStep + b);
+    for (int k = 0; k < 3; ++k)
+        for (int c = 0; c < 3; ++c)
+        {
+            f (r.coef[k][c], L.coef[k][c] + b);
+            f (r.coefStep[k][c], L.coefStep[k][c] + b);
+        }
+}
+
+HWY_INLINE Rows LoadRows (LeadLanes& L, size_t b)
+{
+    Rows r;
+    ForEachRow (r, L, b, [] (auto& v, const auto* row) {
+        const hn::DFromV<std::decay_t<decltype (v)>> dv;
+        v = hn::Load (dv, row);
+    });
+    return r;
+}
+
+// Keeps the lanes in `which`; every other lane stays as it was.
+HWY_INLINE void StoreRows (Rows& r, LeadLanes& L, size_t b, M which)
+{
+    ForEachRow (r, L, b, [which] (auto& v, auto* row) {
+        const hn::DFromV<std::decay_t<decltype (v)>> dv;
+        hn::BlendedStore (v, hn::RebindMask (dv, which), dv, row);
+    });
 }
 
 template <int Mode>
 HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT sum, int numSamples)
 {
     const D d;
-    const DU du;
     const DI di;
     const V zero = hn::Zero (d), one = hn::Set (d, 1.0f);
+    const V idle = hn::Set (d, stageValue (LeadStage::Idle));
+    const V attack = hn::Set (d, stageValue (LeadStage::Attack));
+    const V decay = hn::Set (d, stageValue (LeadStage::Decay));
+    const V sustainStage = hn::Set (d, stageValue (LeadStage::Sustain));
+    const V release = hn::Set (d, stageValue (LeadStage::Release));
 
-    M active = hn::Gt (hn::Load (d, L.active + b), zero);
+    Rows r = LoadRows (L, b);
+    // The lanes that sound. Only they are kept at the end; a lane that falls
+    // idle is kept at its last sample. Idle lanes are worked out along with
+    // the others (it costs nothing extra) but never heard nor kept.
+    M active = hn::Ne (r.stage, idle);
     if (hn::AllFalse (d, active))
         return;
 
-    const V velocity = hn::Load (d, L.velocity + b);
-    const V spp = hn::Load (d, L.secondsPerSample + b);
-    const V targetFreq = hn::Load (d, L.targetFreq + b);
-    V freq = hn::Load (d, L.freq + b);
-    V time = hn::Load (d, L.time + b), vibPhase = hn::Load (d, L.vibPhase + b);
-    const V vibStep = hn::Load (d, L.vibStep + b);
-    V ph0 = hn::Load (d, L.phase[0] + b), ph1 = hn::Load (d, L.phase[1] + b);
-    V ph2 = hn::Load (d, L.phase[2] + b), ph3 = hn::Load (d, L.phase[3] + b);
-    V level = hn::Load (d, L.level + b), stage = hn::Load (d, L.stage + b);
-    const V attackStep = hn::Load (d, L.attackStep + b), decayFactor = hn::Load (d, L.decayFactor + b);
-    const V sustain = hn::Load (d, L.sustain + b), releaseFactor = hn::Load (d, L.releaseFactor + b);
-    V modLevel = hn::Load (d, L.modLevel + b), modStage = hn::Load (d, L.modStage + b);
-    const V modPeak = hn::Load (d, L.modPeak + b), modAttack = hn::Load (d, L.modAttackStep + b);
-    const V modDecay = hn::Load (d, L.modDecayFactor + b);
-    Filter filters[4];
-    for (int f = 0; f < 4; ++f)
-        filters[f] = { hn::Load (d, L.ic1[f] + b), hn::Load (d, L.ic2[f] + b) };
-    auto noise = hn::Load (du, L.noise + b);
-    V quantHeld = hn::Load (d, L.quantHeld + b), quantCount = hn::Load (d, L.quantCount + b);
-    V ratio = hn::Load (d, L.ratio + b), wobble = hn::Load (d, L.wobble + b);
-    const V ratioStep = hn::Load (d, L.ratioStep + b), wobbleStep = hn::Load (d, L.wobbleStep + b);
-    Coefs coef[3], coefStep[3];
-    for (int f = 0; f < 3; ++f)
-    {
-        coef[f] = { hn::Load (d, L.coef[f][0] + b), hn::Load (d, L.coef[f][1] + b), hn::Load (d, L.coef[f][2] + b) };
-        coefStep[f] = { hn::Load (d, L.coefStep[f][0] + b), hn::Load (d, L.coefStep[f][1] + b),
-                        hn::Load (d, L.coefStep[f][2] + b) };
-    }
-
+    const V spp = one / r.sampleRate;
+    const V vibStep = hn::Set (d, 5.2f) * spp;
     const V glideKeep = hn::Set (d, L.glideKeep);
     const V B = hn::Set (d, L.bright), Dt = hn::Set (d, L.detune), vib = hn::Set (d, L.vibrato);
     const Coefs squareCoef { hn::Set (d, L.squareCoef[0]), hn::Set (d, L.squareCoef[1]), hn::Set (d, L.squareCoef[2]) };
+    V& ph0 = r.phase[0];
+    V& ph1 = r.phase[1];
+    V& ph2 = r.phase[2];
+    V& ph3 = r.phase[3];
+    V& level = r.level;
+    V& stage = r.stage;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        time = time + spp;
-        Advance (d, vibPhase, vibStep);
-        freq = glideKeep * (targetFreq - freq) + freq;
+        r.time = r.time + spp;
+        Advance (d, r.vibPhase, vibStep);
+        r.freq = glideKeep * (r.targetFreq - r.freq) + r.freq;
 
         // The envelope: every stage's next value, then the one this stage takes.
         {
-            const M attacking = hn::Eq (stage, one);
-            const M decaying = hn::Eq (stage, hn::Set (d, 2.0f));
-            const M sustaining = hn::Eq (stage, hn::Set (d, 3.0f));
-            const M releasing = hn::Eq (stage, hn::Set (d, 4.0f));
-            const V risen = level + attackStep;
+            const M attacking = hn::Eq (stage, attack);
+            const M decaying = hn::Eq (stage, decay);
+            const M sustaining = hn::Eq (stage, sustainStage);
+            const M releasing = hn::Eq (stage, release);
+            const V risen = level + r.attackStep;
             const M peaked = hn::And (attacking, hn::Ge (risen, one));
-            const V decayed = level + decayFactor * (sustain - level);
-            const M settled = hn::And (decaying, hn::Lt (hn::Abs (decayed - sustain), hn::Set (d, 0.0001f)));
-            const V released = level * releaseFactor;
+            const V decayed = level + r.decayFactor * (r.sustain - level);
+            const M settled = hn::And (decaying, hn::Lt (hn::Abs (decayed - r.sustain), hn::Set (d, 0.0001f)));
+            const V released = level * r.releaseFactor;
             const M ended = hn::And (releasing, hn::Lt (released, hn::Set (d, 0.00001f)));
             level = hn::IfThenElse (attacking, hn::IfThenElse (peaked, one, risen), level);
             level = hn::IfThenElse (decaying, decayed, level);
-            level = hn::IfThenElse (sustaining, sustain, level);
+            level = hn::IfThenElse (sustaining, r.sustain, level);
             level = hn::IfThenElse (releasing, hn::IfThenElseZero (hn::Not (ended), released), level);
-            stage = hn::IfThenElse (peaked, hn::Set (d, 2.0f), stage);
-            stage = hn::IfThenElse (settled, hn::Set (d, 3.0f), stage);
-            stage = hn::IfThenElse (ended, zero, stage);
+            stage = hn::IfThenElse (peaked, decay, stage);
+            stage = hn::IfThenElse (settled, sustainStage, stage);
+            stage = hn::IfThenElse (ended, idle, stage);
         }
 
-        const V dt = ratio * freq * spp;
+        const V dt = r.ratio * r.freq * spp;
         V out = zero;
-        V m = modLevel;
+        V m = r.modLevel;
         if constexpr (Mode == 0 || Mode == 3 || Mode == 5 || Mode == 6)
         {
-            const M attacking = hn::Eq (modStage, one);
-            const M decaying = hn::Eq (modStage, hn::Set (d, 2.0f));
-            const V risen = modLevel + modAttack;
-            const M peaked = hn::And (attacking, hn::Ge (risen, modPeak));
-            const V decayed = modLevel * modDecay;
+            const M attacking = hn::Eq (r.modStage, attack);
+            const M decaying = hn::Eq (r.modStage, decay);
+            const V risen = r.modLevel + r.modAttackStep;
+            const M peaked = hn::And (attacking, hn::Ge (risen, r.modPeak));
+            const V decayed = r.modLevel * r.modDecayFactor;
             const M ended = hn::And (decaying, hn::Lt (decayed, hn::Set (d, 0.00001f)));
-            m = hn::IfThenElse (attacking, hn::IfThenElse (peaked, modPeak, risen), modLevel);
+            m = hn::IfThenElse (attacking, hn::IfThenElse (peaked, r.modPeak, risen), r.modLevel);
             m = hn::IfThenElse (decaying, hn::IfThenElseZero (hn::Not (ended), decayed), m);
-            V nextStage = hn::IfThenElse (peaked, hn::Set (d, 2.0f), modStage);
-            nextStage = hn::IfThenElse (ended, zero, nextStage);
-            modLevel = hn::IfThenElse (active, m, modLevel);
-            modStage = hn::IfThenElse (active, nextStage, modStage);
+            r.modStage = hn::IfThenElse (peaked, decay, r.modStage);
+            r.modStage = hn::IfThenElse (ended, idle, r.modStage);
+            r.modLevel = m;
         }
 
         if constexpr (Mode == 0) // VELVET EP
@@ -216,7 +285,7 @@ HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT sum, in
             const V tine = Sine (d, ph2, hn::Set (d, 14.0f) * dt);
             Advance (d, ph0, dt * mod * (B * hn::Set (d, 2.5f) + hn::Set (d, 0.8f)) * (m + hn::Set (d, 0.3f)) * hn::Set (d, 0.5f));
             const V body = Sine (d, ph0, dt);
-            out = (hn::Set (d, 0.25f) * vib * wobble + one) * (hn::Set (d, 0.8f) * body + hn::Set (d, 0.15f) * tine * m * B);
+            out = (hn::Set (d, 0.25f) * vib * r.wobble + one) * (hn::Set (d, 0.8f) * body + hn::Set (d, 0.15f) * tine * m * B);
         }
         else if constexpr (Mode == 1) // ANALOG HAZE
         {
@@ -225,18 +294,15 @@ HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT sum, in
             const V s1 = Saw (d, ph1, dt / w);
             const V s0 = Saw (d, ph0, dt * w);
             const V x = hn::Set (d, 0.4f) * (s1 + s0 + hn::Set (d, 0.5f) * sub);
-            Filter f = filters[0];
-            out = Tick (d, f, coef[0], x).lp;
-            filters[0].ic1 = hn::IfThenElse (active, f.ic1, filters[0].ic1);
-            filters[0].ic2 = hn::IfThenElse (active, f.ic2, filters[0].ic2);
+            out = Tick (d, r.ic1[0], r.ic2[0], CoefsOf (r.coef[0]), x).lp;
         }
         else if constexpr (Mode == 2) // VOX FORMANT
         {
-            auto next = noise;
+            auto next = r.noise;
             next = hn::Xor (next, hn::ShiftLeft<13> (next));
             next = hn::Xor (next, hn::ShiftRight<17> (next));
             next = hn::Xor (next, hn::ShiftLeft<5> (next));
-            noise = hn::IfThenElse (hn::RebindMask (du, active), next, noise);
+            r.noise = next;
             const V unit = hn::ConvertTo (d, hn::BitCast (di, hn::ShiftRight<8> (next))) * hn::Set (d, 1.0f / 16777216.0f);
             const V n = unit * hn::Set (d, 2.0f) - one;
             const V saw = Saw (d, ph0, dt);
@@ -244,12 +310,7 @@ HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT sum, in
             const V source = hn::Set (d, 0.4f) * pulse + hn::Set (d, 0.6f) * saw + hn::Set (d, 0.04f) * n;
             V bands[3];
             for (int f = 0; f < 3; ++f)
-            {
-                Filter g = filters[f + 1];
-                bands[f] = Tick (d, g, coef[f], source).bp;
-                filters[f + 1].ic1 = hn::IfThenElse (active, g.ic1, filters[f + 1].ic1);
-                filters[f + 1].ic2 = hn::IfThenElse (active, g.ic2, filters[f + 1].ic2);
-            }
+                bands[f] = Tick (d, r.ic1[f + 1], r.ic2[f + 1], CoefsOf (r.coef[f]), source).bp;
             out = hn::Set (d, 1.6f) * ((B * hn::Set (d, 0.6f) + hn::Set (d, 0.4f)) * bands[2] + hn::Set (d, 1.4f) * bands[0] + bands[1]);
         }
         else if constexpr (Mode == 3) // MUSIC BOX
@@ -261,19 +322,16 @@ HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT sum, in
         }
         else if constexpr (Mode == 4) // BRAIN SQUARE
         {
-            const V p0 = Pulse (d, ph0, dt, wobble);
+            const V p0 = Pulse (d, ph0, dt, r.wobble);
             const V p1 = Pulse (d, ph1, (Dt * hn::Set (d, 0.004f) + one) * hn::Set (d, 2.0f) * dt, hn::Set (d, 0.5f));
             const V x = hn::Set (d, 0.6f) * p0 + hn::Set (d, 0.25f) * p1;
-            Filter f = filters[0];
-            const V y = Tick (d, f, squareCoef, x).lp;
-            filters[0].ic1 = hn::IfThenElse (active, f.ic1, filters[0].ic1);
-            filters[0].ic2 = hn::IfThenElse (active, f.ic2, filters[0].ic2);
-            const V count = quantCount + one;
+            const V y = Tick (d, r.ic1[0], r.ic2[0], squareCoef, x).lp;
+            const V count = r.quantCount + one;
             const M hold = hn::Ge (count, hn::Set (d, 3.0f));
             const V held = RoundHalfAway (d, hn::Set (d, 24.0f) * y) / hn::Set (d, 24.0f);
-            quantHeld = hn::IfThenElse (hn::And (active, hold), held, quantHeld);
-            quantCount = hn::IfThenElse (active, hn::IfThenElse (hold, zero, count), quantCount);
-            out = y + hn::Set (d, 0.5f) * (quantHeld - y);
+            r.quantHeld = hn::IfThenElse (hold, held, r.quantHeld);
+            r.quantCount = hn::IfThenElse (hold, zero, count);
+            out = y + hn::Set (d, 0.5f) * (r.quantHeld - y);
         }
         else if constexpr (Mode == 5) // RAVE STAB
         {
@@ -286,11 +344,8 @@ HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT sum, in
             // The envelope's corners are sharp enough that a ramp across them
             // is heard: this filter follows it every sample.
             const V cutoff = B * hn::Set (d, 5000.0f) * (m + hn::Set (d, 0.3f)) + hn::Set (d, 500.0f);
-            const Coefs c = LowPassCoefs (d, cutoff, hn::Set (d, 1.0f / 1.2f), L.sampleRate);
-            Filter f = filters[0];
-            out = Tick (d, f, c, x).lp;
-            filters[0].ic1 = hn::IfThenElse (active, f.ic1, filters[0].ic1);
-            filters[0].ic2 = hn::IfThenElse (active, f.ic2, filters[0].ic2);
+            const Coefs c = LowPassCoefs (d, cutoff, hn::Set (d, 1.0f / 1.2f), r.sampleRate);
+            out = Tick (d, r.ic1[0], r.ic2[0], c, x).lp;
         }
         else if constexpr (Mode == 6) // GLASS BELL
         {
@@ -299,51 +354,27 @@ HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT sum, in
             out = hn::Set (d, 0.8f) * Sine (d, ph0, dt);
         }
 
-        ratio = ratio + ratioStep;
-        wobble = wobble + wobbleStep;
+        r.ratio = r.ratio + r.ratioStep;
+        r.wobble = r.wobble + r.wobbleStep;
         constexpr int ramped = Mode == 2 ? 3 : (Mode == 1 ? 1 : 0);
         for (int f = 0; f < ramped; ++f)
-        {
-            coef[f].a1 = coef[f].a1 + coefStep[f].a1;
-            coef[f].a2 = coef[f].a2 + coefStep[f].a2;
-            coef[f].a3 = coef[f].a3 + coefStep[f].a3;
-        }
+            for (int c = 0; c < 3; ++c)
+                r.coef[f][c] = r.coef[f][c] + r.coefStep[f][c];
 
-        out = hn::IfThenElseZero (active, out * level * velocity);
+        out = hn::IfThenElseZero (active, out * level * r.velocity);
         sum[i] += hn::GetLane (hn::SumOfLanes (d, out));
-        active = hn::And (active, hn::Ne (stage, zero));
-        if (hn::AllFalse (d, active))
-            break;
-    }
 
-    hn::Store (hn::IfThenElseZero (active, one), d, L.active + b);
-    hn::Store (freq, d, L.freq + b);
-    hn::Store (time, d, L.time + b);
-    hn::Store (vibPhase, d, L.vibPhase + b);
-    hn::Store (ph0, d, L.phase[0] + b);
-    hn::Store (ph1, d, L.phase[1] + b);
-    hn::Store (ph2, d, L.phase[2] + b);
-    hn::Store (ph3, d, L.phase[3] + b);
-    hn::Store (level, d, L.level + b);
-    hn::Store (stage, d, L.stage + b);
-    hn::Store (modLevel, d, L.modLevel + b);
-    hn::Store (modStage, d, L.modStage + b);
-    for (int f = 0; f < 4; ++f)
-    {
-        hn::Store (filters[f].ic1, d, L.ic1[f] + b);
-        hn::Store (filters[f].ic2, d, L.ic2[f] + b);
+        const M stillActive = hn::Ne (stage, idle);
+        const M ended = hn::AndNot (stillActive, active);
+        if (! hn::AllFalse (d, ended))
+        {
+            StoreRows (r, L, b, ended);
+            active = hn::And (active, stillActive);
+            if (hn::AllFalse (d, active))
+                return;
+        }
     }
-    hn::Store (noise, du, L.noise + b);
-    hn::Store (quantHeld, d, L.quantHeld + b);
-    hn::Store (quantCount, d, L.quantCount + b);
-    hn::Store (ratio, d, L.ratio + b);
-    hn::Store (wobble, d, L.wobble + b);
-    for (int f = 0; f < 3; ++f)
-    {
-        hn::Store (coef[f].a1, d, L.coef[f][0] + b);
-        hn::Store (coef[f].a2, d, L.coef[f][1] + b);
-        hn::Store (coef[f].a3, d, L.coef[f][2] + b);
-    }
+    StoreRows (r, L, b, active);
 }
 
 template <int Mode>
@@ -376,6 +407,23 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace korvelle
 {
+// Lanes no note has used yet: silent, with ordinary values, so that working
+// them out beside the sounding lanes meets nothing but plain numbers.
+LeadLanes::LeadLanes() noexcept
+{
+    std::fill (std::begin (velocity), std::end (velocity), 1.0f);
+    std::fill (std::begin (sampleRate), std::end (sampleRate), 48000.0f);
+    std::fill (std::begin (targetFreq), std::end (targetFreq), 440.0f);
+    std::fill (std::begin (freq), std::end (freq), 440.0f);
+    std::fill (std::begin (sustain), std::end (sustain), 0.7f);
+    std::fill (std::begin (decayFactor), std::end (decayFactor), 1.0f);
+    std::fill (std::begin (releaseFactor), std::end (releaseFactor), 1.0f);
+    std::fill (std::begin (modPeak), std::end (modPeak), 1.0f);
+    std::fill (std::begin (modDecayFactor), std::end (modDecayFactor), 1.0f);
+    std::fill (std::begin (ratio), std::end (ratio), 1.0f);
+    std::fill (std::begin (noise), std::end (noise), 77u); // every voice's noise starts from the same seed
+}
+
 HWY_EXPORT (RenderLeadLanes);
 
 void renderLeadLanes (LeadLanes& lanes, int32_t mode, float* sum, int numSamples) noexcept

@@ -1,9 +1,11 @@
 #include "dsp/LeadPool.h"
 
 #include "dsp/FastExp2.h"
+#include "dsp/FastSine.h"
 #include "dsp/LeadLanes.h"
 #include "dsp/OnePole.h"
 #include "dsp/Oscillators.h"
+#include "model/Xorshift32.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,71 +19,101 @@ namespace
     constexpr int32_t kBrainSquare = 4;
     constexpr int32_t kGlassBell = 6;
 
-    void setAdsrTimes (LeadAdsr& a, int32_t mode, const LeadSettings& s) noexcept
+    struct AdsrTimes
+    {
+        float attack, decay, sustain, release; // seconds, sustain 0..1
+    };
+
+    AdsrTimes adsrTimes (int32_t mode, const LeadSettings& s) noexcept
     {
         switch (mode)
         {
-            case 0:  a.attack = 0.002f; a.decay = 1.2f; a.sustain = 0.25f; a.release = s.leadRel + 0.35f; break;
-            case 1:  a.attack = s.leadAtk * 2.0f + 0.25f; a.decay = 0.8f; a.sustain = 0.85f; a.release = s.leadRel * 2.0f + 0.8f; break;
-            case 2:  a.attack = s.leadAtk + 0.03f; a.decay = 0.3f; a.sustain = 0.85f; a.release = s.leadRel + 0.15f; break;
-            case 3:  a.attack = 0.001f; a.decay = 0.9f; a.sustain = 0.0f; a.release = 0.4f; break;
-            case 4:  a.attack = 0.003f; a.decay = 0.25f; a.sustain = 0.6f; a.release = s.leadRel * 0.5f + 0.08f; break;
-            case 5:  a.attack = 0.001f; a.decay = 0.22f; a.sustain = 0.0f; a.release = 0.15f; break;
-            default: a.attack = 0.001f; a.decay = 1.6f; a.sustain = 0.0f; a.release = 0.8f; break;
+            case 0:  return { 0.002f, 1.2f, 0.25f, s.leadRel + 0.35f };
+            case 1:  return { s.leadAtk * 2.0f + 0.25f, 0.8f, 0.85f, s.leadRel * 2.0f + 0.8f };
+            case 2:  return { s.leadAtk + 0.03f, 0.3f, 0.85f, s.leadRel + 0.15f };
+            case 3:  return { 0.001f, 0.9f, 0.0f, 0.4f };
+            case 4:  return { 0.003f, 0.25f, 0.6f, s.leadRel * 0.5f + 0.08f };
+            case 5:  return { 0.001f, 0.22f, 0.0f, 0.15f };
+            default: return { 0.001f, 1.6f, 0.0f, 0.8f };
         }
-        a.stage = 1;
-        a.attackStep = 1.0f / std::max (1.0f, a.sampleRate * a.attack);
-        a.decayFactor = 1.0f - std::exp (-4.6f / std::max (1.0f, a.sampleRate * a.decay));
-        a.releaseFactor = std::exp (-4.6f / std::max (1.0f, a.sampleRate * a.release));
+    }
+
+    LeadVoice& chooseVoice (LeadPool& pool) noexcept
+    {
+        for (auto& v : pool.voices)
+            if (! pool.sounding (v))
+                return v;
+        auto& stolen = pool.voices[pool.stealIndex];
+        pool.stealIndex = (pool.stealIndex + 1) % LeadPool::kVoices;
+        return stolen;
     }
 }
 
 void triggerLead (LeadPool& pool, float note, float velocity, const LeadSettings& s) noexcept
 {
-    LeadVoice* chosen = nullptr;
-    for (auto& v : pool.voices)
-    {
-        if (! v.active)
-        {
-            chosen = &v;
-            break;
-        }
-    }
-    if (chosen == nullptr)
-    {
-        chosen = &pool.voices[pool.stealIndex];
-        pool.stealIndex = (pool.stealIndex + 1) % LeadPool::kVoices;
-    }
-
-    auto& v = *chosen;
-    v.sampleRate = pool.sampleRate;
-    v.secondsPerSample = 1.0f / pool.sampleRate;
+    auto& v = chooseVoice (pool);
     v.note = note;
-    v.velocity = velocity;
-    v.active = 1;
-    v.time = 0.0f;
-    v.targetFreq = 440.0f * std::pow (2.0f, (note - 69.0f) / 12.0f);
-    v.freq = s.leadMode == kVoxFormant ? 0.94f * v.targetFreq : v.targetFreq;
-    v.adsr.sampleRate = pool.sampleRate;
-    setAdsrTimes (v.adsr, s.leadMode, s);
-    v.modEnv.start (1.0f, 0.001f, s.leadMode == kGlassBell ? 1.2f : 0.6f, pool.sampleRate);
-    v.controlMode = -1;
-    for (auto& p : v.phase)
-        p = v.noise.next();
+    v.plannedMode = -1;
+
+    auto& L = pool.lanes;
+    const int l = v.lane;
+    const float sr = pool.sampleRate;
+    L.sampleRate[l] = sr;
+    L.velocity[l] = velocity;
+    L.time[l] = 0.0f;
+    L.targetFreq[l] = 440.0f * std::pow (2.0f, (note - 69.0f) / 12.0f);
+    L.freq[l] = s.leadMode == kVoxFormant ? 0.94f * L.targetFreq[l] : L.targetFreq[l];
+
+    // The level is not reset: a retriggered voice rises from where it is.
+    const auto a = adsrTimes (s.leadMode, s);
+    L.stage[l] = stageValue (LeadStage::Attack);
+    L.attackStep[l] = 1.0f / std::max (1.0f, sr * a.attack);
+    L.decayFactor[l] = 1.0f - std::exp (-4.6f / std::max (1.0f, sr * a.decay));
+    L.sustain[l] = a.sustain;
+    L.releaseFactor[l] = std::exp (-4.6f / std::max (1.0f, sr * a.release));
+
+    // The timbre envelope, started as AdEnvelope::start does.
+    const float modPeak = 1.0f, modAttack = 0.001f, modDecay = s.leadMode == kGlassBell ? 1.2f : 0.6f;
+    L.modStage[l] = stageValue (LeadStage::Attack);
+    L.modPeak[l] = modPeak;
+    L.modAttackStep[l] = modPeak / (sr * modAttack);
+    L.modDecayFactor[l] = std::exp (-1.0f / (sr * modDecay / 4.6f));
+
+    Xorshift32 noise { L.noise[l] };
+    for (auto& phase : L.phase)
+        phase[l] = noise.next();
+    L.noise[l] = noise.state;
 }
 
 void releaseLead (LeadPool& pool, float note) noexcept
 {
-    for (auto& v : pool.voices)
-        if (v.active && std::abs (v.note - note) < 0.01f && v.adsr.stage >= 1 && v.adsr.stage <= 3)
-            v.adsr.stage = 4;
+    for (const auto& v : pool.voices)
+    {
+        const auto stage = pool.stage (v);
+        if (stage >= LeadStage::Attack && stage <= LeadStage::Sustain && std::abs (v.note - note) < 0.01f)
+            pool.lanes.stage[v.lane] = stageValue (LeadStage::Release);
+    }
 }
 
 void releaseAllLead (LeadPool& pool) noexcept
 {
-    for (auto& v : pool.voices)
-        if (v.adsr.stage != 0)
-            v.adsr.stage = 4;
+    for (const auto& v : pool.voices)
+        if (pool.sounding (v))
+            pool.lanes.stage[v.lane] = stageValue (LeadStage::Release);
+}
+
+bool anyLeadSounding (const LeadPool& pool) noexcept
+{
+    for (int l = 0; l < LeadLanes::kLanes; ++l)
+        if (pool.lanes.sounding (l))
+            return true;
+    return false;
+}
+
+LeadPool::LeadPool() noexcept
+{
+    for (int l = 0; l < kVoices; ++l)
+        voices[l].lane = l;
 }
 
 const float kVowelTable[5][3] = {
@@ -97,15 +129,15 @@ namespace
     constexpr float kTwoPi = 6.2831853071795864769f;
     constexpr float kVowelQ[3] = { 9.0f, 11.0f, 13.0f };
 
-    // The slowly moving values of a voice n samples after the current one
-    // (whose time step has been taken, whose vibrato phase and modulation
-    // envelope have not), worked out by the formulas themselves.
-    LeadControl controlAt (const LeadVoice& v, const LeadSettings& s, int n) noexcept
+    // The slowly moving values of a lane n samples after its next one,
+    // worked out by the formulas themselves from the lane's clocks as they
+    // stand before that sample (its time step taken, its vibrato not moved).
+    LeadControl controlAt (const LeadLanes& L, int l, const LeadSettings& s, int n) noexcept
     {
-        const float sr = v.sampleRate;
-        const float t = v.time + static_cast<float> (n) / sr;
+        const float sr = L.sampleRate[l];
+        const float t = L.time[l] + 1.0f / sr + static_cast<float> (n) / sr;
         LeadControl c;
-        const float vibPhase = wrapUnit (v.vibPhase + static_cast<float> (n) * (5.2f / sr));
+        const float vibPhase = wrapUnit (L.vibPhase[l] + static_cast<float> (n) * (5.2f / sr));
         const float vib = sineOfTurns (vibPhase);
         const float fade = std::min (1.0f, t * 4.0f);
         c.ratio = fastExp2 ((s.pitchBend * 2.0f + vib * s.leadVib * fade * 0.6f) / 12.0f);
@@ -132,7 +164,7 @@ namespace
                                                          kVowelQ[i], sr);
                 break;
             }
-            case 4:
+            case kBrainSquare:
                 c.wobble = 0.35f * sineOfTurnsAnywhere ((s.leadVib * 6.0f + 0.5f) * t) + 0.5f;
                 break;
             default:
@@ -141,90 +173,38 @@ namespace
         return c;
     }
 
-    // Plans the voice's ramps for the next length samples: from its values
-    // now (or, on a new note or mode, worked out afresh) to the exact values
-    // length samples on.
-    void rampTowards (LeadVoice& v, const LeadSettings& s, int length) noexcept
-    {
-        if (v.controlMode != s.leadMode)
-        {
-            v.control = controlAt (v, s, 0);
-            v.controlMode = s.leadMode;
-        }
-        else
-        {
-            v.control = v.controlTarget;
-        }
-        v.controlTarget = controlAt (v, s, length);
-        const float per = 1.0f / static_cast<float> (length);
-        v.controlStep.ratio = (v.controlTarget.ratio - v.control.ratio) * per;
-        v.controlStep.wobble = (v.controlTarget.wobble - v.control.wobble) * per;
-        for (int i = 0; i < 3; ++i)
-        {
-            const auto& a = v.control.filters[i];
-            const auto& b = v.controlTarget.filters[i];
-            v.controlStep.filters[i] = { (b.a1 - a.a1) * per, (b.a2 - a.a2) * per, (b.a3 - a.a3) * per };
-        }
-    }
-
-    // A voice's ramps into its lane: where they are, and their steps times moving.
-    void putRamps (LeadLanes& L, int l, const LeadVoice& v, float moving) noexcept
-    {
-        L.ratio[l] = v.control.ratio;
-        L.wobble[l] = v.control.wobble;
-        L.ratioStep[l] = v.controlStep.ratio * moving;
-        L.wobbleStep[l] = v.controlStep.wobble * moving;
-        for (int f = 0; f < 3; ++f)
-        {
-            L.coef[f][0][l] = v.control.filters[f].a1;
-            L.coef[f][1][l] = v.control.filters[f].a2;
-            L.coef[f][2][l] = v.control.filters[f].a3;
-            L.coefStep[f][0][l] = v.controlStep.filters[f].a1 * moving;
-            L.coefStep[f][1][l] = v.controlStep.filters[f].a2 * moving;
-            L.coefStep[f][2][l] = v.controlStep.filters[f].a3 * moving;
-        }
-    }
-
-    void gather (LeadPool& pool, const LeadSettings& s) noexcept
+    // Plans a voice's ramps for the next length samples: from where the last
+    // plan ended (or, on a new note or mode, worked out afresh) to the exact
+    // values length samples on.
+    void plan (LeadPool& pool, LeadVoice& v, const LeadSettings& s, int length) noexcept
     {
         auto& L = pool.lanes;
-        for (int l = 0; l < LeadPool::kVoices; ++l)
+        const int l = v.lane;
+        const LeadControl from = v.plannedMode == s.leadMode ? v.planned : controlAt (L, l, s, 0);
+        const LeadControl to = controlAt (L, l, s, length);
+        v.planned = to;
+        v.plannedMode = s.leadMode;
+
+        const float per = 1.0f / static_cast<float> (length);
+        L.ratio[l] = from.ratio;
+        L.ratioStep[l] = (to.ratio - from.ratio) * per;
+        L.wobble[l] = from.wobble;
+        L.wobbleStep[l] = (to.wobble - from.wobble) * per;
+        for (int f = 0; f < 3; ++f)
         {
-            const auto& v = pool.voices[l];
-            L.active[l] = v.active ? 1.0f : 0.0f;
-            L.velocity[l] = v.velocity;
-            L.secondsPerSample[l] = v.secondsPerSample;
-            L.freq[l] = v.freq;
-            L.targetFreq[l] = v.targetFreq;
-            L.time[l] = v.time;
-            L.vibPhase[l] = v.vibPhase;
-            L.vibStep[l] = 5.2f * v.secondsPerSample;
-            for (int p = 0; p < 4; ++p)
-                L.phase[p][l] = v.phase[p];
-            L.level[l] = v.adsr.level;
-            L.stage[l] = static_cast<float> (v.adsr.stage);
-            L.attackStep[l] = v.adsr.attackStep;
-            L.decayFactor[l] = v.adsr.decayFactor;
-            L.sustain[l] = v.adsr.sustain;
-            L.releaseFactor[l] = v.adsr.releaseFactor;
-            L.modLevel[l] = v.modEnv.level;
-            L.modStage[l] = static_cast<float> (v.modEnv.stage);
-            L.modPeak[l] = v.modEnv.peak;
-            L.modAttackStep[l] = v.modEnv.attackStep;
-            L.modDecayFactor[l] = v.modEnv.decayFactor;
-            const Svf* filters[4] = { &v.filter, &v.formant1, &v.formant2, &v.formant3 };
-            for (int f = 0; f < 4; ++f)
+            const float a[3] = { from.filters[f].a1, from.filters[f].a2, from.filters[f].a3 };
+            const float b[3] = { to.filters[f].a1, to.filters[f].a2, to.filters[f].a3 };
+            for (int c = 0; c < 3; ++c)
             {
-                L.ic1[f][l] = filters[f]->ic1;
-                L.ic2[f][l] = filters[f]->ic2;
+                L.coef[f][c][l] = a[c];
+                L.coefStep[f][c][l] = (b[c] - a[c]) * per;
             }
-            L.noise[l] = v.noise.state;
-            L.quantHeld[l] = v.quantHeld;
-            L.quantCount[l] = static_cast<float> (v.quantCount);
-            // A silent voice's ramps hold still, so its values stay what they were.
-            putRamps (L, l, v, v.active ? 1.0f : 0.0f);
         }
-        L.sampleRate = pool.sampleRate;
+    }
+
+    void setShared (LeadPool& pool, const LeadSettings& s) noexcept
+    {
+        auto& L = pool.lanes;
         L.glideKeep = 1.0f - pool.glideMemo (-1.0f / (0.045f * pool.sampleRate), expOf);
         L.bright = s.leadBright;
         L.detune = s.leadDetune;
@@ -237,92 +217,48 @@ namespace
             L.squareCoef[2] = square.a3;
         }
     }
-
-    // Hands a lane's moving values back to the voice it was gathered from.
-    void scatter (LeadPool& pool, int l) noexcept
-    {
-        const auto& L = pool.lanes;
-        auto& v = pool.voices[l];
-        v.active = L.active[l] != 0.0f ? 1 : 0;
-        v.freq = L.freq[l];
-        v.time = L.time[l];
-        v.vibPhase = L.vibPhase[l];
-        for (int p = 0; p < 4; ++p)
-            v.phase[p] = L.phase[p][l];
-        v.adsr.level = L.level[l];
-        v.adsr.stage = static_cast<int32_t> (L.stage[l]);
-        v.modEnv.level = L.modLevel[l];
-        v.modEnv.stage = static_cast<int32_t> (L.modStage[l]);
-        Svf* filters[4] = { &v.filter, &v.formant1, &v.formant2, &v.formant3 };
-        for (int f = 0; f < 4; ++f)
-        {
-            filters[f]->ic1 = L.ic1[f][l];
-            filters[f]->ic2 = L.ic2[f][l];
-        }
-        v.noise.state = L.noise[l];
-        v.quantHeld = L.quantHeld[l];
-        v.quantCount = static_cast<int32_t> (L.quantCount[l]);
-        v.control.ratio = L.ratio[l];
-        v.control.wobble = L.wobble[l];
-        for (int f = 0; f < 3; ++f)
-            v.control.filters[f] = { L.coef[f][0][l], L.coef[f][1][l], L.coef[f][2][l] };
-    }
-
-    // Plans a sounding lane's ramps at the sample the lanes are about to render.
-    void planLane (LeadPool& pool, const LeadSettings& s, int l, int length) noexcept
-    {
-        auto& L = pool.lanes;
-        auto& v = pool.voices[l];
-        // What the plan reads as the voice's state at its next sample: the
-        // time step taken, the vibrato and the envelope not yet moved.
-        v.time = L.time[l] + L.secondsPerSample[l];
-        v.vibPhase = L.vibPhase[l];
-        v.modEnv.level = L.modLevel[l];
-        v.modEnv.stage = static_cast<int32_t> (L.modStage[l]);
-        rampTowards (v, s, length);
-        putRamps (L, l, v, 1.0f);
-    }
 }
 
 void addLeadInto (LeadPool& pool, const LeadSettings& s, float* sum, int numSamples) noexcept
 {
-    bool sounding = false;
-    for (const auto& v : pool.voices)
-        sounding = sounding || v.active != 0;
-    if (! sounding)
-        return;
-
-    gather (pool, s);
-    // A mode that plans more often (after one that plans less) starts at once.
-    pool.controlLeft = std::min (pool.controlLeft, leadControlPeriod (s.leadMode));
-    bool wasActive[LeadPool::kVoices];
-    for (int l = 0; l < LeadPool::kVoices; ++l)
+    if (! anyLeadSounding (pool))
     {
-        wasActive[l] = pool.voices[l].active != 0;
-        // A new note, or a new mode: planned now, up to the pool's next control point.
-        if (wasActive[l] && pool.voices[l].controlMode != s.leadMode && pool.controlLeft > 0)
-            planLane (pool, s, l, pool.controlLeft);
+        pool.controlLeft = 0;
+        return;
     }
+    setShared (pool, s);
+
+    // A mode that plans more often (after one that plans less) starts at once.
+    const int32_t period = leadControlPeriod (s.leadMode);
+    pool.controlLeft = std::min (pool.controlLeft, period);
+    // A new note, or a new mode: planned now, up to the pool's next control point.
+    if (pool.controlLeft > 0)
+        for (auto& v : pool.voices)
+            if (pool.sounding (v) && v.plannedMode != s.leadMode)
+                plan (pool, v, s, pool.controlLeft);
 
     while (numSamples > 0)
     {
         if (pool.controlLeft <= 0)
         {
-            for (int l = 0; l < LeadPool::kVoices; ++l)
-                if (pool.lanes.active[l] != 0.0f)
-                    planLane (pool, s, l, leadControlPeriod (s.leadMode));
-            pool.controlLeft = leadControlPeriod (s.leadMode);
+            for (auto& v : pool.voices)
+                if (pool.sounding (v))
+                    plan (pool, v, s, period);
+            pool.controlLeft = period;
         }
         const int n = std::min (numSamples, static_cast<int> (pool.controlLeft));
         renderLeadLanes (pool.lanes, s.leadMode, sum, n);
         pool.controlLeft -= n;
         sum += n;
         numSamples -= n;
+        if (! anyLeadSounding (pool))
+        {
+            // The next note starts the control points afresh, wherever this
+            // run happened to end.
+            pool.controlLeft = 0;
+            return;
+        }
     }
-
-    for (int l = 0; l < LeadPool::kVoices; ++l)
-        if (wasActive[l])
-            scatter (pool, l);
 }
 
 } // namespace korvelle

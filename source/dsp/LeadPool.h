@@ -1,27 +1,37 @@
 #pragma once
 
-#include "dsp/AdEnvelope.h"
+// The lead's eight voices, and how a run of samples goes.
+//
+// A voice's sound lives in one place only: its lane of LeadLanes (envelopes,
+// phases, filters, noise, glide, the control ramps). A LeadVoice is that
+// lane's index plus what is not sound: the note it was started for, which a
+// note-off looks for, and the plan of its control ramps.
+//
+// A note-on writes the chosen lane (and marks it to be planned afresh); a
+// note-off or the transport's stop only moves a lane's envelope to its
+// release. addLeadInto then renders a run:
+//   1. A silent pool returns at once.
+//   2. The settings shared by every voice are set in the lanes.
+//   3. Every voice plans its control ramps (pitch ratio, the mode's wobble,
+//      the filters' coefficients) on the same samples, every
+//      leadControlPeriod samples counted from when the pool last began to
+//      sound; a new note, or a voice meeting a new mode, is planned at once
+//      up to the pool's next control point. Between control points the
+//      kernel renders all eight lanes side by side.
+//   4. A lane whose envelope falls idle keeps the state of its last sample;
+//      nothing moves it until its next note. When the last lane falls idle,
+//      the control points start again with the next note, so where a block
+//      happened to end never shows in the sound.
+
 #include "dsp/LeadLanes.h"
 #include "dsp/Memo.h"
 #include "dsp/Svf.h"
 #include "model/EngineSettings.h"
-#include "model/Xorshift32.h"
 
 #include <cstdint>
 
 namespace korvelle
 {
-
-struct LeadAdsr
-{
-    float attack = 0.01f, decay = 0.2f, sustain = 0.7f, release = 0.3f;
-    float sampleRate = 48000.0f;
-    float level = 0.0f;
-    int32_t stage = 0; // 0 idle, 1 attack, 2 decay, 3 sustain, 4 release
-    // Worked out once per note from the times above (a note keeps its times):
-    // the attack's rise per sample, the decay's and the release's factors.
-    float attackStep = 0.0f, decayFactor = 1.0f, releaseFactor = 1.0f;
-};
 
 // A voice's slowly moving values: the pitch ratio of bend and vibrato, the
 // mode's own slow wobble (tremolo depth or pulse width) and its filters'
@@ -41,40 +51,30 @@ constexpr int32_t leadControlPeriod (int32_t mode) noexcept { return mode == 4 ?
 
 struct LeadVoice
 {
-    float sampleRate = 48000.0f;
-    float secondsPerSample = 1.0f / 48000.0f;
-    float freq = 440.0f;
-    float targetFreq = 440.0f;
+    int32_t lane = 0;
     float note = 60.0f;
-    float velocity = 1.0f;
-    float time = 0.0f;
-    uint8_t active = 0;
-    float phase[4] = { 0, 0, 0, 0 };
-    float vibPhase = 0.0f;
-    LeadAdsr adsr {};
-    AdEnvelope modEnv {};
-    Svf filter {};   // low-pass of ANALOG HAZE, BRAIN SQUARE, RAVE STAB
-    Svf formant1 {}; // band-passes of VOX FORMANT
-    Svf formant2 {};
-    Svf formant3 {};
-    Xorshift32 noise { 77 };
-    float quantHeld = 0.0f; // BRAIN SQUARE's held quantised sample
-    int32_t quantCount = 0;
-    LeadControl control {}, controlStep {}, controlTarget {};
-    int32_t controlMode = -1; // the mode the ramps were planned for; -1 plans afresh
+    // Where the current ramps end: the next plan starts from these exact
+    // values rather than from the ramped ones.
+    LeadControl planned {};
+    int32_t plannedMode = -1; // the mode the ramps were planned for; -1 plans afresh
 };
 
 struct LeadPool
 {
-    static constexpr int kVoices = 8;
+    static constexpr int kVoices = LeadLanes::kLanes;
+
+    LeadPool() noexcept;
+
+    LeadLanes lanes {};
     LeadVoice voices[kVoices] {};
     float sampleRate = 48000.0f;
     int32_t stealIndex = 0;
-    // Every sounding voice plans its ramps on the same samples, so that all
-    // of them can be rendered side by side between two control points.
     int32_t controlLeft = 0; // samples until the next control point
     Memo glideMemo {};
-    LeadLanes lanes {};
+
+    bool sounding (const LeadVoice& v) const noexcept { return lanes.sounding (v.lane); }
+    LeadStage stage (const LeadVoice& v) const noexcept { return static_cast<LeadStage> (static_cast<int32_t> (lanes.stage[v.lane])); }
+    float level (const LeadVoice& v) const noexcept { return lanes.level[v.lane]; }
 };
 
 void triggerLead (LeadPool& pool, float note, float velocity, const LeadSettings& settings) noexcept;
@@ -82,6 +82,7 @@ void triggerLead (LeadPool& pool, float note, float velocity, const LeadSettings
 void releaseLead (LeadPool& pool, float note) noexcept;
 // Transport stop: every sounding voice goes into its release.
 void releaseAllLead (LeadPool& pool) noexcept;
+bool anyLeadSounding (const LeadPool& pool) noexcept;
 // Adds the sounding voices' next numSamples samples to sum; a voice that
 // falls idle stops there.
 void addLeadInto (LeadPool& pool, const LeadSettings& settings, float* sum, int numSamples) noexcept;

@@ -17,10 +17,28 @@ void MasterSection::prepare (float rate) noexcept
     dcCoefL = dcCoefR = 1.0f - std::exp (-6.2831853071795864769f * std::min (0.49f * rate, 15.0f) / rate);
 }
 
-void MasterSection::passSilence (int n) noexcept
+void MasterSection::passSilence (int n, const EngineSettings& s) noexcept
 {
-    // Each silent sample closes 0.05 % of the gap to full gain.
-    limiterGain = 1.0f - (1.0f - limiterGain) * std::pow (1.0f - 0.0005f, static_cast<float> (n));
+    // A sample at a time, as process does, so a rest ends where computing
+    // every sample would have.
+    float limiter = limiterGain;
+    for (int i = 0; i < n && limiter < 1.0f; ++i)
+        limiter += (1.0f - limiter) * 0.0005f;
+    limiterGain = limiter;
+    if (s.crushRate > 0.01f && n > 0)
+    {
+        const int32_t holdFor = 1 + static_cast<int32_t> (30.0f * s.crushRate * s.crushRate);
+        const int32_t toHold = std::max (holdFor - crushCount, 1);
+        if (n >= toHold)
+        {
+            heldL = heldR = 0.0f;
+            crushCount = (n - toHold) % holdFor;
+        }
+        else
+        {
+            crushCount += n;
+        }
+    }
 }
 
 void MasterSection::reset() noexcept

@@ -24,8 +24,9 @@ struct MasterSection
     void prepare (float rate) noexcept;
     // Clears the filters, the crusher's hold and the limiter.
     void reset() noexcept;
-    // n samples of silence: only the limiter moves, back towards full gain.
-    void passSilence (int n) noexcept;
+    // n samples of silence, as process would take them: the limiter moves
+    // back towards full gain and the rate crusher keeps counting.
+    void passSilence (int n, const EngineSettings& settings) noexcept;
     // djValues: the filter parameter at each sample, possibly pushed up by the BUILD riser.
     void process (float* left, float* right, const float* djValues, int numSamples, const EngineSettings& settings) noexcept;
     void process (float& left, float& right, float djValue, const EngineSettings& settings) noexcept

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace korvelle
 {
@@ -32,12 +33,14 @@ void TapeEcho::reset() noexcept
     std::fill (bufA.begin(), bufA.end(), 0.0f);
     std::fill (bufB.begin(), bufB.end(), 0.0f);
     wowPhase = flutterPhase = 0.0f;
+    line = {};
     lpA = lpB = hpA = hpB = 0.0f;
     quietRun = size + 1;
 }
 
 void TapeEcho::setUp (float tempo, const EngineSettings& s) noexcept
 {
+    const Setup before = setup;
     float d = 60.0f / std::max (tempo, 30.0f) * sampleRate * s.echoTime;
     d = d < 64.0f ? 64.0f : std::min (d, static_cast<float> (size) / 3.2f);
     const bool tape = s.echoHeads > 0;
@@ -59,6 +62,9 @@ void TapeEcho::setUp (float tempo, const EngineSettings& s) noexcept
     setup.inverseDrive = 1.0f / setup.drive;
     setup.wowStep = 0.55f / sampleRate;
     setup.flutterStep = 5.8f / sampleRate;
+    // Every member is four bytes wide: no padding to compare.
+    if (std::memcmp (&before, &setup, sizeof setup) != 0)
+        line = {};
 }
 
 namespace
@@ -85,6 +91,44 @@ namespace
         return (18.0f * sineOfTurns (wow) + 2.5f * sineOfTurns (flutter)) * depth;
     }
 
+    // The longest stretch the tape may be worked in passes (all reads, the
+    // tone filters, all writes), which is the same as sample by sample as
+    // long as no head reads what the same stretch writes: shorter than the
+    // nearest head's shortest distance, less one for the interpolation's
+    // second point, and than what the furthest head leaves of the tape
+    // ahead. The straight lines of the wow and flutter span at most 1/256 of
+    // a flutter cycle (32 samples at 48 kHz): at low sample rates fewer.
+    int safeStretch (const TapeEcho::Setup& k, float tapeLength) noexcept
+    {
+        const float swing = 20.5f * std::abs (k.depth);
+        const float room = std::min (k.delay - swing, tapeLength - 3.0f * (k.delay + swing));
+        const float straight = std::min (room - 2.0f, 1.0f / (256.0f * k.flutterStep));
+        return straight >= static_cast<float> (kWobblePeriod) ? kWobblePeriod : std::max (1, static_cast<int> (straight));
+    }
+
+    // The next stretch of at most `wanted` samples along the wow and
+    // flutter's straight line, which is worked out exactly at either end
+    // and followed in a straight line between: slow enough that the line
+    // stays within a ten-thousandth of a sample of the curve. A used-up line
+    // gives way to the next. Moves the phases over the stretch; returns its
+    // length, and in along how far along its line it begins.
+    int followLine (TapeEcho::WobbleLine& line, float& wow, float& flutter, const TapeEcho::Setup& k, int safe, int wanted,
+                    int& along) noexcept
+    {
+        if (line.at >= line.length)
+        {
+            const float first = wobbleAt (wrapUnit (wow + k.wowStep), wrapUnit (flutter + k.flutterStep), k.depth);
+            const float last = wobbleAt (wrapUnit (wow + static_cast<float> (safe + 1) * k.wowStep),
+                                         wrapUnit (flutter + static_cast<float> (safe + 1) * k.flutterStep), k.depth);
+            line = { first, (last - first) / static_cast<float> (safe), safe, 0 };
+        }
+        const int length = std::min (line.length - line.at, wanted);
+        along = line.at;
+        line.at += length;
+        advanceWobble (wow, flutter, k, length);
+        return length;
+    }
+
     // The tape with a fixed number of reading heads, so that the loop over
     // them unrolls.
     template <int HeadCount>
@@ -101,37 +145,19 @@ namespace
         const float lowCoefA = e.lpCoefA, lowCoefB = e.lpCoefB, highCoefA = e.hpCoefA, highCoefB = e.hpCoefB;
         int32_t at = e.writePos;
         int32_t quiet = e.quietRun;
-
-        // A stretch is worked in passes (all reads, the tone filters, all
-        // writes), which is the same as sample by sample as long as no head
-        // reads what the same stretch writes: shorter than the nearest head's
-        // shortest distance, less one for the interpolation's second point,
-        // and than what the furthest head leaves of the tape ahead.
-        const float swing = 20.5f * std::abs (k.depth);
-        const float room = std::min (k.delay - swing, tapeLength - 3.0f * (k.delay + swing));
-        // The straight lines of the wow and flutter span at most 1/256 of a
-        // flutter cycle (32 samples at 48 kHz): at low sample rates fewer.
-        const float straight = std::min (room - 2.0f, 1.0f / (256.0f * k.flutterStep));
-        const int safe = straight >= static_cast<float> (kWobblePeriod) ? kWobblePeriod
-                                                                         : std::max (1, static_cast<int> (straight));
+        TapeEcho::WobbleLine line = e.line;
+        const int safe = safeStretch (k, tapeLength);
         float sumA[kWobblePeriod], sumB[kWobblePeriod], toneA[kWobblePeriod], toneB[kWobblePeriod];
 
         for (int from = 0; from < numSamples;)
         {
-            // Wow and flutter worked out exactly at either end of a short stretch
-            // and followed in a straight line between: slow enough that the line
-            // stays within a ten-thousandth of a sample of the curve.
-            const int length = std::min (safe, numSamples - from);
-            const float first = wobbleAt (wrapUnit (wow + k.wowStep), wrapUnit (flutter + k.flutterStep), k.depth);
-            const float last = wobbleAt (wrapUnit (wow + static_cast<float> (length + 1) * k.wowStep),
-                                         wrapUnit (flutter + static_cast<float> (length + 1) * k.flutterStep), k.depth);
-            const float slope = (last - first) / static_cast<float> (length);
-            advanceWobble (wow, flutter, k, length);
+            int along = 0;
+            const int length = followLine (line, wow, flutter, k, safe, numSamples - from, along);
 
             // The heads' reads: independent samples, many in flight at once.
             for (int j = 0; j < length; ++j)
             {
-                const float spacing = k.delay + (first + slope * static_cast<float> (j));
+                const float spacing = k.delay + (line.first + line.slope * static_cast<float> (along + j));
                 const float writeAt = static_cast<float> ((at + j) & mask);
                 float a = 0.0f, b = 0.0f;
                 for (int h = 0; h < HeadCount; ++h)
@@ -195,7 +221,25 @@ namespace
         e.hpB = highB;
         e.writePos = at;
         e.quietRun = quiet;
+        e.line = line;
     }
+}
+
+void TapeEcho::passSilence (int numSamples) noexcept
+{
+    if (size < 2 || numSamples <= 0)
+        return;
+    writePos = (writePos + numSamples) & (size - 1);
+    quietRun = countQuiet (quietRun, true, numSamples);
+    if (setup.headCount == 0)
+    {
+        advanceWobble (wowPhase, flutterPhase, setup, numSamples);
+        line = {};
+        return;
+    }
+    const int safe = safeStretch (setup, static_cast<float> (size));
+    for (int done = 0, along = 0; done < numSamples;)
+        done += followLine (line, wowPhase, flutterPhase, setup, safe, numSamples - done, along);
 }
 
 void TapeEcho::process (const float* send, float* outL, float* outR, int numSamples) noexcept
@@ -209,6 +253,7 @@ void TapeEcho::process (const float* send, float* outL, float* outR, int numSamp
             return;
         writePos = (writePos + numSamples) & (size - 1);
         advanceWobble (wowPhase, flutterPhase, setup, numSamples);
+        line = {};
         return;
     }
 

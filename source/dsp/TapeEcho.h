@@ -31,6 +31,15 @@ struct TapeEcho
         int32_t headCount = 1;
         float headDistances[3] = { 1.0f, 0.0f, 0.0f }; // the reading heads', nearest first, in delays
     } setup {};
+    // The wow and flutter followed in a straight line: its value at its
+    // first sample, its slope, its length and how far along it the tape is.
+    // A line runs on from one block into the next, so where a block ends
+    // never bends it; a new setup starts a new one.
+    struct WobbleLine
+    {
+        float first = 0.0f, slope = 0.0f;
+        int32_t length = 0, at = 0;
+    } line {};
     // Samples for which everything written and read was below the quiet level.
     int32_t quietRun = 0;
 
@@ -45,6 +54,10 @@ struct TapeEcho
     void setUp (float tempo, const EngineSettings& settings) noexcept;
     // numSamples samples with the last setUp.
     void process (const float* send, float* outL, float* outR, int numSamples) noexcept;
+    // numSamples samples of silence on a quiet tape: the wow and flutter move
+    // on as process would move them; what lies on the tape (all of it below
+    // the quiet level) stays.
+    void passSilence (int numSamples) noexcept;
     // One sample with the last setUp.
     void process (float send, float& outL, float& outR) noexcept { process (&send, &outL, &outR, 1); }
     // One sample with these settings.

@@ -160,6 +160,11 @@ struct Engine
 
     // ---- audio thread --------------------------------------------------------
     void render (float* left, float* right, int numSamples, bool hostPlaying, double hostPosition, double hostTempo) noexcept;
+    // A stopped instrument whose every part has fallen silent rests: it plays
+    // silence without computing the effects, until a note, a pad or PLAY
+    // wakes it. Tests turn this off to hear the same samples computed.
+    bool restWhenSilent = true;
+    bool isResting() const noexcept { return resting; }
     void drainCommands() noexcept;
     void executeCommand (const EngineCommand& command) noexcept;
     // The random state every command starts from: its kind and the counter
@@ -198,10 +203,12 @@ private:
     void closeAcidGate() noexcept;
     void closeBassGate() noexcept;
     void updateEnergy (bool running, float blockPeak) noexcept;
-    // A stopped instrument whose every part has fallen silent plays silence
-    // without computing it, until a note, a pad or PLAY wakes it.
     bool everythingSilent() const noexcept;
     void renderSilence (float* left, float* right, int numSamples) noexcept;
+    // Silence is looked for only every kSilenceCheckPeriod computed samples,
+    // counted across blocks, so the rest always begins on the same sample
+    // whatever the host's blocks (what rests would otherwise differ with them).
+    static constexpr int kSilenceCheckPeriod = 256;
     // Each part's output summed over a block: a sum that is no number shows
     // the part whose state went bad.
     struct PartSums
@@ -247,8 +254,11 @@ private:
     // command (the host's tempo, the transport), so a change publishes anew.
     float publishedTempo = 0.0f;
     bool publishedRunning = false;
-    // The last block's output was below the quiet level.
-    bool lastBlockSilent = false;
+    // Resting: silence is played without being computed.
+    bool resting = false;
+    int32_t untilSilenceCheck = kSilenceCheckPeriod;
+    // The loudest output sample since the last silence check.
+    float loudestSinceCheck = 0.0f;
 
     // A block is rendered in chunks: first the clock sample by sample, then
     // each voice over the whole run between two clock actions (a voice's

@@ -27,34 +27,45 @@ void Engine::render (float* left, float* right, int numSamples, bool hostPlaying
     const double beatsPerSample = bpm / 60.0 / static_cast<double> (sampleRate);
     const float samplesPerBar = sampleRate * 60.0f / tempo * 4.0f;
 
-    if (! r && everythingSilent())
-    {
-        renderSilence (left, right, numSamples);
-        return;
-    }
-
     echo.setUp (tempo, settings);
     float blockPeak = 0.0f;
-    PartSums sums;
-    for (int done = 0; done < numSamples; done += kRenderChunk)
-        renderChunk (left + done, right + done, std::min (kRenderChunk, numSamples - done), r, pos, beatsPerSample,
-                     samplesPerBar, blockPeak, sums);
-
-    if (! std::isfinite (sums.drums + sums.acid + sums.bass + sums.lead + sums.echo + sums.reverb + sums.out))
+    int done = 0;
+    if (r || ! resting || ! everythingSilent())
     {
-        recoverFromNonFinite (sums);
-        for (int i = 0; i < numSamples; ++i)
+        resting = false;
+        PartSums sums;
+        while (done < numSamples)
         {
-            left[i] = std::isfinite (left[i]) ? left[i] : 0.0f;
-            right[i] = std::isfinite (right[i]) ? right[i] : 0.0f;
+            const int n = std::min ({ kRenderChunk, numSamples - done, static_cast<int> (untilSilenceCheck) });
+            renderChunk (left + done, right + done, n, r, pos, beatsPerSample, samplesPerBar, blockPeak, sums);
+            done += n;
+            untilSilenceCheck -= n;
+            if (untilSilenceCheck <= 0)
+            {
+                untilSilenceCheck = kSilenceCheckPeriod;
+                resting = restWhenSilent && ! r && loudestSinceCheck < kQuietLevel && everythingSilent();
+                loudestSinceCheck = 0.0f;
+                if (resting)
+                    break;
+            }
         }
-        if (! std::isfinite (blockPeak))
-            blockPeak = 0.0f;
+
+        if (! std::isfinite (sums.drums + sums.acid + sums.bass + sums.lead + sums.echo + sums.reverb + sums.out))
+        {
+            recoverFromNonFinite (sums);
+            for (int i = 0; i < done; ++i)
+            {
+                left[i] = std::isfinite (left[i]) ? left[i] : 0.0f;
+                right[i] = std::isfinite (right[i]) ? right[i] : 0.0f;
+            }
+            if (! std::isfinite (blockPeak))
+                blockPeak = 0.0f;
+        }
     }
+    renderSilence (left + done, right + done, numSamples - done);
 
     // Block end: a stopped instrument always restarts at beat 0.
     ownPosition = r ? pos : 0.0;
-    lastBlockSilent = numSamples > 0 && blockPeak < kQuietLevel && std::abs (sums.out) < kQuietLevel * (float) numSamples;
     peakLevel.store (blockPeak);
     updateEnergy (r, blockPeak);
     publishView();
@@ -163,13 +174,15 @@ void Engine::renderChunk (float* left, float* right, int numSamples, bool r, dou
 
     stutter.process (left, right, numSamples);
     master.process (left, right, chunkDj, numSamples, s);
-    float peak = blockPeak;
+    float peakLeft = 0.0f, peakRight = 0.0f;
     for (int i = 0; i < numSamples; ++i)
     {
         chunkSums.out += left[i] + right[i];
-        peak = std::max (peak, std::abs (left[i]));
+        peakLeft = std::max (peakLeft, std::abs (left[i]));
+        peakRight = std::max (peakRight, std::abs (right[i]));
     }
-    blockPeak = peak;
+    blockPeak = std::max (blockPeak, peakLeft);
+    loudestSinceCheck = std::max ({ loudestSinceCheck, peakLeft, peakRight });
     sums += chunkSums;
 }
 
@@ -343,14 +356,13 @@ namespace
 
 bool Engine::everythingSilent() const noexcept
 {
-    if (! lastBlockSilent || wasRunning || buildActive || dropLevel > 0.0f || ! stutter.isIdle())
+    if (wasRunning || buildActive || dropLevel > 0.0f || ! stutter.isIdle())
         return false;
     for (const auto& v : drums.voices)
         if (v.active)
             return false;
-    for (const auto& v : lead.voices)
-        if (v.active)
-            return false;
+    if (anyLeadSounding (lead))
+        return false;
     if (acid.gateOpen != 0.0f || acid.ampHold >= kQuietLevel)
         return false;
     if (bass.gateOpen != 0 || bass.ampHold >= kQuietLevel)
@@ -360,18 +372,27 @@ bool Engine::everythingSilent() const noexcept
 
 void Engine::renderSilence (float* left, float* right, int numSamples) noexcept
 {
+    if (numSamples <= 0)
+        return;
     std::fill (left, left + numSamples, 0.0f);
     std::fill (right, right + numSamples, 0.0f);
-    // What moves even in silence: the stutter's capture (it must hold this
-    // silence when pressed later) and the limiter's recovery. Free-running
-    // oscillator and tape-wobble phases rest: where a silent oscillator
-    // stands cannot be heard.
+    // What moves even in silence, so that a rest ends exactly where
+    // computing every sample would have: the acid and bass voices in full
+    // (their oscillators run freely and feed their filters even when
+    // nothing is heard, and a next note starts from wherever both stand;
+    // next to the effects they cost little), the tape's wow and flutter,
+    // the rate crusher's count, the limiter's recovery and the stutter's
+    // capture (it must hold this silence when pressed later). Only what lies
+    // below the quiet level rests: what the tapes and the reverb's lines hold.
+    for (int done = 0; done < numSamples; done += kRenderChunk)
+    {
+        const int n = std::min (kRenderChunk, numSamples - done);
+        renderAcidInto (acid, settings.acid, chunkVoices[AcidBus], n);
+        renderBassInto (bass, settings.bass, chunkVoices[BassBus], n);
+    }
+    echo.passSilence (numSamples);
     stutter.captureSilence (numSamples);
-    master.passSilence (numSamples);
-    ownPosition = 0.0;
-    peakLevel.store (0.0f);
-    updateEnergy (false, 0.0f);
-    publishView();
+    master.passSilence (numSamples, settings);
 }
 
 void Engine::recoverFromNonFinite (const PartSums& sums) noexcept

@@ -70,12 +70,10 @@ void KorvelleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
     storeParameters();
     auto& settings = engine.settings;
-    settings.acid.acidCut = std::min (settings.acid.acidCut + 0.6f * modWheel, 1.0f);
+    const float acidCut = settings.acid.acidCut;
+    const auto applyWheel = [&] { settings.acid.acidCut = std::min (acidCut + 0.6f * modWheel, 1.0f); };
+    applyWheel();
     settings.lead.pitchBend = engine.lastPitchBend;
-
-    for (const auto event : midi)
-        applyMidiEvent (engine, event.data, event.numBytes, modWheel);
-    midi.clear();
 
     bool playing = false;
     double position = 0.0;
@@ -94,33 +92,40 @@ void KorvelleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         }
     }
 
+    // The block is rendered up to each MIDI event's own sample and the event
+    // applied there, so a key, a pad, the bend or the wheel acts on its
+    // sample whatever the block size.
+    // A mono output takes the average of both sides, rendered through a
+    // scratch buffer in pieces no longer than it (never allocating here).
     const int numSamples = buffer.getNumSamples();
-    if (buffer.getNumChannels() >= 2)
-    {
-        engine.render (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples, playing, position, tempo);
-        return;
-    }
-    if (buffer.getNumChannels() == 0)
-        return;
-
-    // Mono output: the average of both sides. A host that sends a longer block
-    // than it announced is rendered in pieces rather than allocating here.
-    float* left = buffer.getWritePointer (0);
-    const int chunk = std::max (1, (int) monoScratch.size());
+    const int channels = buffer.getNumChannels();
+    float* const left = channels > 0 ? buffer.getWritePointer (0) : nullptr;
+    float* const right = channels > 1 ? buffer.getWritePointer (1) : nullptr;
     const double beatsPerSample = playingTempo (tempo, engine.pattern.tempo) / 60.0 / engine.sampleRate;
-    if (numSamples == 0)
+    int done = 0;
+    const auto renderTo = [&] (int end) {
+        do
+        {
+            const int n = right != nullptr ? end - done : std::min (end - done, (int) monoScratch.size());
+            float* const r = right != nullptr ? right + done : monoScratch.data();
+            engine.render (left + done, r, n, playing, position + done * beatsPerSample, tempo);
+            if (right == nullptr)
+                for (int i = 0; i < n; ++i)
+                    left[done + i] = (left[done + i] + r[i]) * 0.5f;
+            done += n;
+        } while (done < end);
+    };
+    for (const auto event : midi)
     {
-        engine.render (left, monoScratch.data(), 0, playing, position, tempo);
-        return;
+        const int at = std::clamp (event.samplePosition, done, numSamples);
+        if (left != nullptr && at > done)
+            renderTo (at);
+        applyMidiEvent (engine, event.data, event.numBytes, modWheel);
+        applyWheel();
     }
-    for (int start = 0; start < numSamples; start += chunk)
-    {
-        const int n = std::min (chunk, numSamples - start);
-        float* right = monoScratch.data();
-        engine.render (left + start, right, n, playing, position + start * beatsPerSample, tempo);
-        for (int i = 0; i < n; ++i)
-            left[start + i] = (left[start + i] + right[i]) * 0.5f;
-    }
+    midi.clear();
+    if (left != nullptr && (done < numSamples || numSamples == 0))
+        renderTo (numSamples);
 }
 
 void KorvelleProcessor::setParameterById (const char* id, float value)

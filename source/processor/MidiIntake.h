@@ -7,9 +7,10 @@ namespace korvelle
 
 struct Engine;
 
-// Applies one raw MIDI event to the engine before the block is rendered: pads
-// on channels 10/11, keys to the chosen voice or to transposition, scale
-// lock, pitch bend, mod wheel and the all-notes-off controllers.
+// Applies one raw MIDI event to the engine, between the samples before it and
+// those from it on: pads on channels 10/11, keys to the chosen voice or to
+// transposition, scale lock, pitch bend, mod wheel (its position, which the
+// caller adds to the acid cut-off) and the all-notes-off controllers.
 void applyMidiEvent (Engine& engine, const uint8_t* data, int size, float& modWheel) noexcept;
 
 // A played note snapped to the current key and mood.

@@ -25,7 +25,7 @@ namespace
     {
         int n = 0;
         for (const auto& v : pool.voices)
-            n += v.active ? 1 : 0;
+            n += pool.sounding (v) ? 1 : 0;
         return n;
     }
 }
@@ -45,7 +45,7 @@ TEST (LeadVoice, FullPoolStealsRoundRobin)
     triggerLead (pool, 81.0f, 1.0f, s);
     EXPECT_EQ (81.0f, pool.voices[1].note) << "the tenth voice 1";
 
-    pool.voices[5].active = 0;
+    pool.lanes.stage[pool.voices[5].lane] = stageValue (LeadStage::Idle);
     triggerLead (pool, 82.0f, 1.0f, s);
     EXPECT_EQ (82.0f, pool.voices[5].note) << "a free voice comes before stealing";
     EXPECT_EQ (2, pool.stealIndex);
@@ -60,9 +60,9 @@ TEST (LeadVoice, NoteOffReleasesEveryVoiceOnThatNote)
     triggerLead (pool, 64.0f, 1.0f, s);
     render (pool, s, 100);
     releaseLead (pool, 60.005f);
-    EXPECT_EQ (4, pool.voices[0].adsr.stage);
-    EXPECT_EQ (4, pool.voices[1].adsr.stage);
-    EXPECT_NE (4, pool.voices[2].adsr.stage);
+    EXPECT_EQ (LeadStage::Release, pool.stage (pool.voices[0]));
+    EXPECT_EQ (LeadStage::Release, pool.stage (pool.voices[1]));
+    EXPECT_NE (LeadStage::Release, pool.stage (pool.voices[2]));
 }
 
 TEST (LeadVoice, NoteOffDuringAttackReleasesFromTheCurrentLevel)
@@ -74,14 +74,14 @@ TEST (LeadVoice, NoteOffDuringAttackReleasesFromTheCurrentLevel)
     triggerLead (pool, 60.0f, 1.0f, s);
     render (pool, s, 4800);
     auto& v = pool.voices[0];
-    ASSERT_EQ (1, v.adsr.stage);
-    const float level = v.adsr.level;
+    ASSERT_EQ (LeadStage::Attack, pool.stage (v));
+    const float level = pool.level (v);
     EXPECT_NEAR (4800.0f / (kRate * 2.25f), level, 1e-3f);
     releaseLead (pool, 60.0f);
     render (pool, s, 1);
-    EXPECT_EQ (4, v.adsr.stage);
-    EXPECT_LT (v.adsr.level, level) << "falls from where it was, no jump to full level";
-    EXPECT_GT (v.adsr.level, 0.99f * level);
+    EXPECT_EQ (LeadStage::Release, pool.stage (v));
+    EXPECT_LT (pool.level (v), level) << "falls from where it was, no jump to full level";
+    EXPECT_GT (pool.level (v), 0.99f * level);
 }
 
 TEST (LeadVoice, PitchBendRaisesEveryVoiceTwoSemitones)
@@ -113,14 +113,14 @@ TEST (LeadVoice, SustainlessModesStayActiveUntilNoteOff)
         triggerLead (pool, 60.0f, 1.0f, s);
         render (pool, s, (int) (4.0f * kRate));
         auto& v = pool.voices[0];
-        EXPECT_TRUE (v.active) << mode;
-        EXPECT_EQ (3, v.adsr.stage) << mode;
+        EXPECT_TRUE (pool.sounding (v)) << mode;
+        EXPECT_EQ (LeadStage::Sustain, pool.stage (v)) << mode;
         const auto silence = render (pool, s, 480);
         EXPECT_LT (rms (silence), 1e-4) << mode;
 
         releaseLead (pool, 60.0f);
         render (pool, s, (int) (0.1f * kRate));
-        EXPECT_FALSE (v.active) << "the release after the note-off ends the voice, mode " << mode;
+        EXPECT_FALSE (pool.sounding (v)) << "the release after the note-off ends the voice, mode " << mode;
     }
 }
 
@@ -144,11 +144,11 @@ TEST (LeadVoice, VoxFormantOpensFromFurtherAlong)
     };
     EXPECT_GT (secondFormantRatio (0.01), 3.0 * secondFormantRatio (0.7));
 
-    auto& v = pool.voices[0];
-    EXPECT_NEAR (v.targetFreq, v.freq, 0.01f * v.targetFreq) << "the scoop has reached the note";
+    const int l = pool.voices[0].lane;
+    EXPECT_NEAR (pool.lanes.targetFreq[l], pool.lanes.freq[l], 0.01f * pool.lanes.targetFreq[l]) << "the scoop has reached the note";
     LeadPool scoop;
     triggerLead (scoop, 45.0f, 1.0f, s);
-    EXPECT_FLOAT_EQ (0.94f * scoop.voices[0].targetFreq, scoop.voices[0].freq);
+    EXPECT_FLOAT_EQ (0.94f * scoop.lanes.targetFreq[0], scoop.lanes.freq[0]);
 }
 
 TEST (LeadVoice, EveryModeSoundsAndEnds)
@@ -169,5 +169,62 @@ TEST (LeadVoice, EveryModeSoundsAndEnds)
             releaseLead (pool, n);
         render (pool, s, 44100 * 4);
         EXPECT_EQ (0, activeVoices (pool)) << mode;
+    }
+}
+
+TEST (LeadVoice, RunLengthsNeverShowInTheSound)
+{
+    // A short note falls idle while a held one sounds and its voice is taken
+    // again; later every voice falls idle and a note starts from silence.
+    // Whatever the lengths of the runs the pool is asked for, the samples
+    // are the same: an idle voice moves nothing, not even its vibrato.
+    struct Event
+    {
+        float seconds;
+        void (*apply) (LeadPool&, const LeadSettings&);
+    };
+    const Event events[] = {
+        { 0.0f, [] (LeadPool& p, const LeadSettings& s) { triggerLead (p, 60.0f, 0.8f, s); triggerLead (p, 67.0f, 0.7f, s); } },
+        { 0.1f, [] (LeadPool& p, const LeadSettings&) { releaseLead (p, 67.0f); } },
+        { 2.6f, [] (LeadPool& p, const LeadSettings& s) { triggerLead (p, 72.0f, 0.9f, s); } }, // the short note's voice
+        { 3.0f, [] (LeadPool& p, const LeadSettings&) { releaseLead (p, 60.0f); releaseLead (p, 72.0f); } },
+        { 5.6f, [] (LeadPool& p, const LeadSettings& s) { triggerLead (p, 64.0f, 0.8f, s); } },
+        { 6.0f, nullptr },
+    };
+    for (int mode = 0; mode < 7; ++mode)
+    {
+        LeadSettings s;
+        s.leadMode = mode;
+        s.leadVib = 0.4f;
+        s.leadRel = 0.0f;
+        const auto play = [&] (int run) {
+            LeadPool pool;
+            pool.sampleRate = kRate;
+            std::vector<float> out ((size_t) (events[5].seconds * kRate), 0.0f);
+            int at = 0;
+            for (const auto& e : events)
+            {
+                for (const int end = (int) (e.seconds * kRate); at < end;)
+                {
+                    const int n = std::min (run, end - at);
+                    addLeadInto (pool, s, out.data() + at, n);
+                    at += n;
+                }
+                if (e.apply != nullptr)
+                    e.apply (pool, s);
+            }
+            return out;
+        };
+        const auto reference = play (1);
+        ASSERT_GT (rms (reference, (size_t) (5.7f * kRate)), 1e-3) << "the last note sounds, mode " << mode;
+        for (int run : { 37, 64, 512, 4096 })
+        {
+            const auto x = play (run);
+            size_t first = 0;
+            while (first < x.size() && x[first] == reference[first])
+                ++first;
+            EXPECT_EQ (reference.size(), first) << "mode " << mode << ", runs of " << run << ": first difference at "
+                                                << first / kRate << " s";
+        }
     }
 }

@@ -187,7 +187,7 @@ TEST (Robustness, APartWhoseStateWentBadStartsAgainFromSilence)
     const Poison poisons[] = {
         { "acid", [] (Engine& e) { e.keyAcid (45.0f, true, false); e.acid.ladder[0] = bad; } },
         { "bass", [] (Engine& e) { e.keyBass (40.0f, 1.0f, false); e.bass.filter.ic1 = bad; } },
-        { "lead", [] (Engine& e) { e.keyLead (64.0f, 1.0f); e.lead.voices[0].adsr.level = bad; } },
+        { "lead", [] (Engine& e) { e.keyLead (64.0f, 1.0f); e.lead.lanes.level[0] = bad; } },
         { "drums", [] (Engine& e) { e.keyDrum (0, 1.0f); e.drums.voices[0].ampEnv.level = bad; } },
         // The effects meet their bad state when something sounds through them.
         { "echo", [] (Engine& e) { e.keyAcid (45.0f, true, false); std::fill (e.echo.bufA.begin(), e.echo.bufA.end(), bad); } },

@@ -100,14 +100,14 @@ TEST (SequencedVoices, LeadChordNoteOffsMoveIntoAFollowingTie)
         h.tick();
         int sounding = 0;
         for (const auto& v : h.engine->lead.voices)
-            sounding += v.active ? 1 : 0;
+            sounding += h.engine->lead.sounding (v) ? 1 : 0;
         ASSERT_EQ (3, sounding);
 
-        const long off = firstSample (h, [&] { return h.engine->lead.voices[0].adsr.stage == 4; });
+        const long off = firstSample (h, [&] { return h.engine->lead.stage (h.engine->lead.voices[0]) == LeadStage::Release; });
         const double expected = next == Tie ? 6000.0 * 1.95 : 6000.0 * 0.9;
         EXPECT_NEAR (expected - 1.0, (double) off, 2.0) << (next == Tie ? "tie" : "rest");
         for (int k = 0; k < 3; ++k)
-            EXPECT_EQ (4, h.engine->lead.voices[k].adsr.stage) << "every chord note ends together";
+            EXPECT_EQ (LeadStage::Release, h.engine->lead.stage (h.engine->lead.voices[k])) << "every chord note ends together";
     }
 }
 

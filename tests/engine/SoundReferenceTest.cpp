@@ -2,7 +2,8 @@
 // per-sample formulas: faster code may change the bits, never what is heard.
 // The difference stays 60 dB below each scene's level and every sound starts
 // on the same sample. KORVELLE_UPDATE_REFERENCES=1 writes the renders anew
-// (only ever from code known to follow the formulas).
+// (only ever from code known to follow the formulas: the lead, for one, is
+// checked against its formulas written out plainly, LeadReferenceTest.cpp).
 #include "EngineHarness.h"
 
 #include <gtest/gtest.h>
@@ -27,12 +28,15 @@ namespace
     };
 
     // A scene renders itself into the harness's engine, sample by sample
-    // where events fall between blocks.
+    // where events fall between blocks. A long scene keeps only every
+    // keepEvery-th frame, so its kept render stays small; any fault that
+    // changes the sound changes those frames too.
     struct Scene
     {
         std::string name;
         int frames;
         std::function<void (EngineHarness&, Render&)> play;
+        int keepEvery = 1;
     };
 
     void renderUntil (EngineHarness& h, Render& out, int end)
@@ -86,6 +90,104 @@ namespace
         h.hostTempo = 0.0;
         h.post (CommandKind::PlayStop);
         renderUntil (h, out, frames);
+    }
+
+    // Keys played over seconds: a held chord, a melody of short notes on
+    // unrelated samples (more notes than voices, so voices fall idle while
+    // others sound, are taken again and are stolen), then a second chord.
+    void playKeys (EngineHarness& h, Render& out, int frames, int firstNote, const std::function<void (int)>& beforeNote = {})
+    {
+        const int chord[3] = { firstNote, firstNote + 4, firstNote + 7 };
+        for (int n : chord)
+            h.engine->keyLead ((float) n, 0.7f);
+        std::vector<std::pair<int, float>> offs;
+        for (int k = 0; k < 40; ++k)
+        {
+            const int at = 3000 + k * 5413 + (k * k * 37) % 1500;
+            if (at >= frames - 24000)
+                break;
+            for (auto it = offs.begin(); it != offs.end();)
+                if (it->first <= at)
+                {
+                    renderUntil (h, out, it->first);
+                    h.engine->keyLeadOff (it->second);
+                    it = offs.erase (it);
+                }
+                else
+                    ++it;
+            renderUntil (h, out, at);
+            if (beforeNote)
+                beforeNote (k);
+            const float note = (float) (firstNote + 12 + (k * 7) % 17);
+            h.engine->keyLead (note, 0.5f + 0.012f * (float) k);
+            offs.push_back ({ at + (k % 5 == 0 ? 30000 : 1200 + (k * 311) % 4000), note });
+            if (k == 20)
+                for (int n : chord)
+                    h.engine->keyLeadOff ((float) n);
+        }
+        for (const auto& [at, note] : offs)
+        {
+            renderUntil (h, out, std::max ((int) out.left.size(), std::min (at, frames - 24000)));
+            h.engine->keyLeadOff (note);
+        }
+        for (int n : { firstNote - 12, firstNote - 5 })
+            h.engine->keyLead ((float) n, 0.8f);
+        renderUntil (h, out, frames - 8000);
+        for (int n : { firstNote - 12, firstNote - 5 })
+            h.engine->keyLeadOff ((float) n);
+        renderUntil (h, out, frames);
+    }
+
+    // Seconds of music where a fault that takes its time can show: lead
+    // voices with vibrato, reused for many notes, in several modes;
+    // BRAIN SQUARE's quantiser through the crushers; a generated pattern
+    // on every track through every effect, with a pad and a scene switch.
+    void addLongScenes (std::vector<Scene>& list)
+    {
+        list.push_back ({ "longLead", 6 * 48000, [] (EngineHarness& h, Render& out) {
+                             dryMix (h.engine->settings);
+                             auto& lead = h.engine->settings.lead;
+                             lead.leadVib = 0.4f;
+                             lead.leadMode = 2;
+                             // VOX FORMANT first; the mode changes under sounding voices.
+                             playKeys (h, out, 6 * 48000, 57, [&lead] (int k) {
+                                 const int modes[4] = { 2, 5, 0, 1 };
+                                 lead.leadMode = modes[(k / 10) % 4];
+                             });
+                         }, 16 });
+        list.push_back ({ "longSquare", 5 * 48000, [] (EngineHarness& h, Render& out) {
+                             dryMix (h.engine->settings);
+                             auto& s = h.engine->settings;
+                             s.lead.leadMode = 4;
+                             s.lead.leadVib = 0.4f;
+                             s.lead.leadBright = 0.6f;
+                             s.crushBits = 0.5f;
+                             s.crushRate = 0.4f;
+                             playKeys (h, out, 5 * 48000, 60);
+                         }, 16 });
+        list.push_back ({ "longSong", 8 * 48000, [] (EngineHarness& h, Render& out) {
+                             auto& s = h.engine->settings;
+                             s.lead.leadMode = 6;
+                             s.lead.leadVib = 0.4f;
+                             s.echoMix = 0.4f;
+                             s.revMix = 0.3f;
+                             s.crushBits = 0.2f;
+                             s.crushRate = 0.2f;
+                             s.drive = 0.5f;
+                             h.hostTempo = 0.0;
+                             h.post (CommandKind::Summon, 31);
+                             h.post (CommandKind::StoreScene, 2);
+                             h.post (CommandKind::PlayStop);
+                             renderUntil (h, out, 48000);
+                             h.post (CommandKind::DiceMelody);
+                             renderUntil (h, out, 2 * 48000);
+                             h.post (CommandKind::QueueScene, 2);
+                             renderUntil (h, out, 4 * 48000 + 1234);
+                             h.engine->padTrigger (5, true);
+                             renderUntil (h, out, 5 * 48000);
+                             h.engine->padTrigger (5, false);
+                             renderUntil (h, out, 8 * 48000);
+                         }, 16 });
     }
 
     std::vector<Scene> scenes()
@@ -195,6 +297,7 @@ namespace
                              h.engine->padTrigger (6, false);
                              renderUntil (h, out, 40000);
                          } });
+        addLongScenes (list);
         return list;
     }
 
@@ -269,8 +372,18 @@ TEST (SoundReference, EveryVoiceAndEffectSoundsAsTheFormulasDo)
     const bool showMargins = std::getenv ("KORVELLE_SHOW_MARGINS") != nullptr;
     for (const auto& scene : scenes())
     {
-        const Render fast = renderScene (scene);
+        Render fast = renderScene (scene);
         ASSERT_EQ ((size_t) scene.frames, fast.left.size()) << scene.name;
+        if (scene.keepEvery > 1)
+        {
+            Render kept;
+            for (size_t i = 0; i < fast.left.size(); i += (size_t) scene.keepEvery)
+            {
+                kept.left.push_back (fast.left[i]);
+                kept.right.push_back (fast.right[i]);
+            }
+            fast = kept;
+        }
         if (update)
         {
             writeReference (scene.name, fast);
@@ -302,32 +415,70 @@ TEST (SoundReference, EveryVoiceAndEffectSoundsAsTheFormulasDo)
 namespace korvelle::testing
 {
 
-TEST (SoundReference, ALongSilenceWakesOnTheSampleAsIfNoTimeHadPassed)
+TEST (SoundReference, ARestSoundsAsIfEverySampleHadBeenComputed)
 {
-    const auto play = [] (EngineHarness& h) {
-        h.engine->settings.leadRev = 0.5f;
-        h.engine->keyLead (62.0f, 0.8f);
-        h.engine->keyBass (38.0f, 0.8f, false);
-        h.engine->keyDrum (0, 1.0f);
-        Render out;
-        renderUntil (h, out, 9600);
-        return out;
+    // A stopped instrument falls silent and rests for seconds; then the
+    // sends open and keys play every voice through the echo, the reverb and
+    // the crushers. The rest must not show: the oscillators that run freely,
+    // the tape's wobble and the crusher's count are where computing every
+    // sample would have left them.
+    const auto keys = [] (Engine& e) {
+        e.keyLead (62.0f, 0.8f);
+        e.keyAcid (45.0f, true, false);
+        e.keyBass (38.0f, 0.8f, false);
+        e.keyDrum (0, 1.0f);
+        e.keyDrum (3, 0.7f);
     };
-    EngineHarness fresh, rested;
-    Render unused;
-    renderUntil (fresh, unused, 512);
-    renderUntil (rested, unused, 48000 * 30); // half a minute of silence, most of it not computed
-
-    const auto a = play (fresh), b = play (rested);
-    double signal = 0.0, difference = 0.0;
-    for (size_t i = 0; i < a.left.size(); ++i)
+    const auto release = [] (Engine& e) {
+        e.keyLeadOff (62.0f);
+        e.keyGatesClose();
+    };
+    struct Played
     {
-        signal += (double) a.left[i] * a.left[i];
-        difference += (double) (a.left[i] - b.left[i]) * (a.left[i] - b.left[i]);
-    }
+        Render out;
+        bool rested = false;
+    };
+    const auto play = [&] (EngineHarness& h) {
+        auto& s = h.engine->settings;
+        s.drumEcho = s.acidEcho = s.bassEcho = s.leadEcho = 0.0f; // a clean tape is quiet at once
+        s.echoMix = 0.5f;
+        s.echoWow = 0.8f;
+        s.revSize = 0.1f;
+        s.crushRate = 0.5f;
+        s.crushBits = 0.2f;
+        Played p;
+        keys (*h.engine);
+        renderUntil (h, p.out, 9600);
+        release (*h.engine);
+        renderUntil (h, p.out, 48000 * 10 + 777);
+        p.rested = h.engine->isResting();
+        s.drumEcho = s.acidEcho = s.bassEcho = s.leadEcho = 0.5f;
+        keys (*h.engine);
+        renderUntil (h, p.out, 48000 * 10 + 20000);
+        release (*h.engine);
+        renderUntil (h, p.out, 48000 * 12);
+        return p;
+    };
+    EngineHarness resting, computing;
+    computing.engine->restWhenSilent = false;
+    const auto a = play (resting), b = play (computing);
+    ASSERT_TRUE (a.rested) << "the instrument rested";
+    ASSERT_FALSE (b.rested);
+
+    double signal = 0.0, difference = 0.0;
+    for (size_t i = 0; i < a.out.left.size(); ++i)
+        for (const auto& [x, y] : { std::pair { a.out.left[i], b.out.left[i] }, std::pair { a.out.right[i], b.out.right[i] } })
+        {
+            signal += (double) y * y;
+            difference += (double) (x - y) * (x - y);
+        }
     ASSERT_GT (signal, 1e-6);
-    EXPECT_LT (10.0 * std::log10 (std::max (difference, 1e-30) / signal), -60.0);
-    EXPECT_EQ (onset (a.left), onset (b.left));
+    const double db = 10.0 * std::log10 (std::max (difference, 1e-30) / signal);
+    if (std::getenv ("KORVELLE_SHOW_MARGINS") != nullptr)
+        std::fprintf (stderr, "rested         %7.1f dB\n", db);
+    // What rests lies below the quiet level: far below the -60 dB bound.
+    EXPECT_LT (db, -100.0);
+    EXPECT_EQ (onset (b.out.left), onset (a.out.left));
 }
 
 } // namespace korvelle::testing

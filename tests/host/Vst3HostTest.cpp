@@ -8,8 +8,11 @@
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 using namespace korvelle::testing;
 
@@ -106,6 +109,75 @@ TEST_F (Vst3Host, ProcessesBlocksWithMidi)
                 ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
     }
     plugin->releaseResources();
+}
+
+namespace
+{
+    struct SwingWatch : juce::AudioProcessorParameter::Listener
+    {
+        std::atomic<bool> changed { false };
+        void parameterValueChanged (int, float) override { changed.store (true); }
+        void parameterGestureChanged (int, bool) override {}
+    };
+}
+
+TEST_F (Vst3Host, SameSamplesAtEveryBlockSize)
+{
+    // VOX FORMANT with vibrato: a held note, a short one whose voice falls
+    // idle while the first sounds, and a later note that takes that voice
+    // again, each key on its own sample. The host's block size must not show.
+    struct Key
+    {
+        int sample, note;
+        bool on;
+    };
+    const Key keys[] = { { 1000, 60, true }, { 6003, 67, true }, { 9001, 67, false },
+                         { 100007, 64, true }, { 130000, 64, false }, { 140000, 60, false } };
+    constexpr int total = 160000;
+    const auto render = [&] (int block) {
+        auto plugin = load (48000.0, block);
+        std::vector<float> out;
+        if (plugin == nullptr)
+            return out;
+        // The first pattern's sounds reach the parameters through the
+        // plug-in's own timer, swing last; only then are these set over them.
+        SwingWatch swing;
+        plugin->getParameters()[54]->addListener (&swing);
+        plugin->prepareToPlay (48000.0, block);
+        for (int i = 0; i < 1000 && ! swing.changed.load(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        plugin->getParameters()[54]->removeListener (&swing);
+        EXPECT_TRUE (swing.changed.load()) << "the first pattern's sounds arrived";
+        plugin->getParameters()[32]->setValueNotifyingHost (2.0f / 6.0f); // Lead Sound: VOX FORMANT
+        plugin->getParameters()[35]->setValueNotifyingHost (0.4f);        // Vibrato
+        juce::AudioBuffer<float> buffer (2, block);
+        for (int start = 0; start < total; start += block)
+        {
+            juce::MidiBuffer midi;
+            for (const auto& k : keys)
+                if (k.sample >= start && k.sample < start + block)
+                    midi.addEvent (k.on ? juce::MidiMessage::noteOn (1, k.note, (juce::uint8) 100) : juce::MidiMessage::noteOff (1, k.note),
+                                   k.sample - start);
+            buffer.clear();
+            plugin->processBlock (buffer, midi);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + block);
+        }
+        plugin->releaseResources();
+        out.resize (total);
+        return out;
+    };
+    const auto reference = render (512);
+    ASSERT_EQ ((size_t) total, reference.size());
+    ASSERT_GT (*std::max_element (reference.begin(), reference.end()), 0.01f) << "the notes sound";
+    for (const int block : { 128, 64 })
+    {
+        const auto x = render (block);
+        ASSERT_EQ (reference.size(), x.size());
+        size_t first = 0;
+        while (first < x.size() && x[first] == reference[first])
+            ++first;
+        EXPECT_EQ (reference.size(), first) << "blocks of " << block << " differ from sample " << first;
+    }
 }
 
 TEST_F (Vst3Host, StateRoundTripsThroughASecondInstance)

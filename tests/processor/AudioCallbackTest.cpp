@@ -17,26 +17,26 @@ namespace
         {
             int n = 0;
             for (const auto& v : engine().lead.voices)
-                n += v.active ? 1 : 0;
+                n += engine().lead.sounding (v) ? 1 : 0;
             return n;
         }
 
         float lastLeadNote()
         {
             for (int i = LeadPool::kVoices - 1; i >= 0; --i)
-                if (engine().lead.voices[i].active)
+                if (engine().lead.sounding (engine().lead.voices[i]))
                     return engine().lead.voices[i].note;
             return -1.0f;
         }
     };
 }
 
-TEST_F (AudioCallback, ModWheelRaisesCutoffFromTheNextBlockWithoutAccumulating)
+TEST_F (AudioCallback, ModWheelRaisesCutoffWithoutAccumulating)
 {
     setParam ("acidCut", 0.5f);
     controller (1, 127);
     block();
-    EXPECT_FLOAT_EQ (0.5f, engine().settings.acid.acidCut) << "the wheel takes effect from the next block";
+    EXPECT_FLOAT_EQ (1.0f, engine().settings.acid.acidCut) << "the wheel takes effect on its sample";
     block();
     EXPECT_FLOAT_EQ (1.0f, engine().settings.acid.acidCut) << "0.5 + 0.6 is capped";
     block();
@@ -237,12 +237,7 @@ TEST_F (AudioCallback, AllNotesOffReleasesEveryHeldLeadKey)
         block();
         EXPECT_EQ (0, engine().heldKeys) << controllerNumber;
         for (const auto& v : engine().lead.voices)
-        {
-            if (v.active)
-            {
-                EXPECT_EQ (4, v.adsr.stage) << controllerNumber;
-            }
-        }
+            EXPECT_TRUE (! engine().lead.sounding (v) || engine().lead.stage (v) == LeadStage::Release) << controllerNumber;
     }
 }
 
@@ -276,7 +271,7 @@ TEST_F (AudioCallback, AllNotesOffSilencesKeysOfEveryTargetWhateverChangedSince)
             controller (controllerNumber, 0);
             block();
             for (const auto& v : engine().lead.voices)
-                EXPECT_TRUE (! v.active || v.adsr.stage == 4) << c.what << ", controller " << controllerNumber;
+                EXPECT_TRUE (! engine().lead.sounding (v) || engine().lead.stage (v) == LeadStage::Release) << c.what << ", controller " << controllerNumber;
             EXPECT_EQ (0, engine().heldKeys) << c.what;
         }
     }
@@ -298,7 +293,7 @@ TEST_F (AudioCallback, AKeyStruckTwiceLetsGoOfBothItsNotes)
     noteOff (1, 61);
     block();
     for (const auto& v : engine().lead.voices)
-        EXPECT_TRUE (! v.active || v.adsr.stage == 4) << "note " << v.note << " still held";
+        EXPECT_TRUE (! engine().lead.sounding (v) || engine().lead.stage (v) == LeadStage::Release) << "note " << v.note << " still held";
     EXPECT_EQ (0, engine().heldKeys);
 }
 
@@ -311,7 +306,7 @@ TEST_F (AudioCallback, AReleaseReachesTheVoiceItsKeyPlayed)
     noteOff (1, 64);
     block();
     for (const auto& v : engine().lead.voices)
-        EXPECT_TRUE (! v.active || v.adsr.stage == 4);
+        EXPECT_TRUE (! engine().lead.sounding (v) || engine().lead.stage (v) == LeadStage::Release);
 }
 
 TEST_F (AudioCallback, MidiIsConsumed)

@@ -24,13 +24,13 @@ namespace
                 const int note = 24 + random.nextInt (80);
                 switch (random.nextInt (7))
                 {
-                    case 0: m.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) (1 + random.nextInt (127))), e); break;
-                    case 1: m.addEvent (juce::MidiMessage::noteOff (1, note), e); break;
-                    case 2: m.addEvent (juce::MidiMessage::noteOn (10 + random.nextInt (2), 36 + random.nextInt (8), (juce::uint8) 100), e); break;
-                    case 3: m.addEvent (juce::MidiMessage::noteOff (10 + random.nextInt (2), 36 + random.nextInt (8)), e); break;
-                    case 4: m.addEvent (juce::MidiMessage::pitchWheel (1, random.nextInt (16384)), e); break;
-                    case 5: m.addEvent (juce::MidiMessage::controllerEvent (1, 1, random.nextInt (128)), e); break;
-                    default: m.addEvent (juce::MidiMessage::controllerEvent (1, random.nextBool() ? 120 : 123, 0), e); break;
+                    case 0: m.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) (1 + random.nextInt (127))), e * 37); break;
+                    case 1: m.addEvent (juce::MidiMessage::noteOff (1, note), e * 37); break;
+                    case 2: m.addEvent (juce::MidiMessage::noteOn (10 + random.nextInt (2), 36 + random.nextInt (8), (juce::uint8) 100), e * 37); break;
+                    case 3: m.addEvent (juce::MidiMessage::noteOff (10 + random.nextInt (2), 36 + random.nextInt (8)), e * 37); break;
+                    case 4: m.addEvent (juce::MidiMessage::pitchWheel (1, random.nextInt (16384)), e * 37); break;
+                    case 5: m.addEvent (juce::MidiMessage::controllerEvent (1, 1, random.nextInt (128)), e * 37); break;
+                    default: m.addEvent (juce::MidiMessage::controllerEvent (1, random.nextBool() ? 120 : 123, 0), e * 37); break;
                 }
             }
             if (b % 50 == 0)
