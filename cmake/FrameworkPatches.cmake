@@ -2,7 +2,8 @@
 # plug-in client module (see patches/ for what each patch mends and why).
 # Included after find_package(JUCE), before any plug-in target is made.
 set(KORVELLE_FRAMEWORK_PATCHES
-    "${PROJECT_SOURCE_DIR}/patches/juce-vst3-wrapper.patch")
+    "${PROJECT_SOURCE_DIR}/patches/juce-vst3-wrapper.patch"
+    "${PROJECT_SOURCE_DIR}/patches/juce-lv2-wrapper.patch")
 set(KORVELLE_PATCHED_CLIENT "${CMAKE_BINARY_DIR}/framework-patched/juce_audio_plugin_client")
 
 get_target_property(client_module juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <thread>
 
 using namespace korvelle::testing;
 
@@ -44,6 +47,26 @@ namespace
             if (p->getName (100) == name)
                 return p;
         return nullptr;
+    }
+
+    // A parameter's value in a state block the framework's LV2 host saved: the
+    // instrument's own block, base-64 inside the host's description.
+    float savedValue (const juce::MemoryBlock& hostState, const char* id)
+    {
+        const auto text = hostState.toString();
+        const auto encoded = text.fromFirstOccurrenceOf ("StateString>", false, false)
+                                 .fromFirstOccurrenceOf ("\"", false, false)
+                                 .trimCharactersAtStart ("\"")
+                                 .upToFirstOccurrenceOf ("\"", false, false);
+        juce::MemoryBlock block;
+        if (! block.fromBase64Encoding (encoded))
+            return NAN;
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        if (xml == nullptr)
+            return NAN;
+        if (auto* param = xml->getChildByAttribute ("id", id))
+            return (float) param->getDoubleAttribute ("value", NAN);
+        return NAN;
     }
 
     float loudest (const juce::AudioBuffer<float>& buffer)
@@ -87,6 +110,10 @@ TEST_F (Lv2Host, IdentityAndParametersAsListed)
     EXPECT_NEAR (0.8f, byName (*plugin, "Master")->getDefaultValue(), 1e-4f);
     ASSERT_NE (nullptr, byName (*plugin, "Key"));
     EXPECT_EQ (12, byName (*plugin, "Key")->getAllValueStrings().size());
+    // Scale Lock is a switch.
+    ASSERT_NE (nullptr, byName (*plugin, "Scale Lock"));
+    EXPECT_TRUE (byName (*plugin, "Scale Lock")->isBoolean());
+    EXPECT_FALSE (byName (*plugin, "Master")->isDiscrete());
 
     EXPECT_EQ (43, plugin->getNumPrograms());
 }
@@ -137,4 +164,41 @@ TEST_F (Lv2Host, StateRoundTripsThroughASecondInstance)
     juce::MemoryBlock again;
     second->getStateInformation (again);
     EXPECT_EQ (state, again) << "pattern, scenes and preset came back whole";
+}
+
+TEST_F (Lv2Host, SaveHoldsAValueSetJustBefore)
+{
+    auto plugin = load();
+    ASSERT_NE (nullptr, plugin);
+    plugin->prepareToPlay (48000.0, 512);
+    auto* master = byName (*plugin, "Master");
+    ASSERT_NE (nullptr, master);
+
+    // The host's audio thread: a block every 20 ms, as at 1024 frames and 48 kHz.
+    // The host hands a value to the plug-in with its next block; the save
+    // comes first.
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        while (! stop)
+        {
+            juce::MidiBuffer midi;
+            plugin->processBlock (buffer, midi);
+            ++blocks;
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        }
+    });
+    while (blocks < 2)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    for (const float value : { 0.25f, 0.5f, 0.75f })
+    {
+        master->setValueNotifyingHost (value);
+        juce::MemoryBlock state;
+        plugin->getStateInformation (state);
+        EXPECT_NEAR (value, savedValue (state, "master"), 1e-6f);
+    }
+    stop = true;
+    audio.join();
 }
