@@ -74,8 +74,9 @@ public:
     // it could not be written (so nothing is ever offered that is not there).
     juce::File exportMidiFile();
     juce::File renderWavLoop();
-    // Loads a MIDI file's notes into the track they suit; false when the file
-    // could not be read or held no notes (then nothing changes).
+    // Loads a MIDI file's notes into the track they suit, the pattern before
+    // it kept in the undo history; false when the file could not be read or
+    // held no notes (then nothing changes).
     bool importMidiFile (const juce::File& file);
 
     // The same exports into any file; true only when the file was written.

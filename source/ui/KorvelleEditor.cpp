@@ -177,6 +177,7 @@ KorvelleEditor::KorvelleEditor (KorvelleProcessor& p)
     helpButton.setTooltip ("Ayuda / Help");
     donateButton.setTooltip (juce::String::fromUTF8 ("Si te gusta, apoya con una donación (PayPal) · If you like it, donate"));
 
+    addMouseListener (this, true);
     setOpaque (true);
     setResizable (true, true);
     setResizeLimits (720, 456, 2400, 1520);
@@ -399,13 +400,23 @@ bool KorvelleEditor::isInterestedInFileDrag (const juce::StringArray& files)
     return false;
 }
 
+void KorvelleEditor::mouseDown (const juce::MouseEvent&)
+{
+    // A drop after this press is not the end of an earlier drag-out.
+    midiDrag->forgetOffered();
+    wavDrag->forgetOffered();
+}
+
 void KorvelleEditor::filesDropped (const juce::StringArray& files, int, int)
 {
     for (const auto& f : files)
     {
         if (! isMidiFileName (f))
             continue;
-        processor.importMidiFile (juce::File (f));
+        const juce::File file (f);
+        if (midiDrag->isOffering (file) || wavDrag->isOffering (file))
+            return;
+        processor.importMidiFile (file);
         repaint();
         return;
     }
