@@ -20,6 +20,9 @@ inline constexpr const char* kMelodyDice[3] = { "NEW MELODY", "NEW CHORDS", "NEW
 inline constexpr const char* kTry[3] = { "TRY 1", "TRY 2", "TRY 3" };
 inline constexpr const char* kNextBar[8] = { "NEXT BAR: A", "NEXT BAR: B", "NEXT BAR: C", "NEXT BAR: D",
                                              "NEXT BAR: E", "NEXT BAR: F", "NEXT BAR: G", "NEXT BAR: H" };
+// A queued scene that has come in at the bar line.
+inline constexpr const char* kSceneIn[8] = { "SCENE A", "SCENE B", "SCENE C", "SCENE D",
+                                             "SCENE E", "SCENE F", "SCENE G", "SCENE H" };
 inline constexpr const char* kStored[8] = { "STORED A", "STORED B", "STORED C", "STORED D",
                                             "STORED E", "STORED F", "STORED G", "STORED H" };
 

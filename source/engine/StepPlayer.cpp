@@ -1,6 +1,7 @@
 // What a starting step does to each track: substitution, silence, rests and
 // ties, probability, dispatch to the voices, ratchet set-up.
 #include "engine/Engine.h"
+#include "engine/StatusText.h"
 
 #include <algorithm>
 
@@ -28,6 +29,7 @@ void Engine::startStep (int64_t v, double pos) noexcept
         pattern = scenes[pending];
         currentScene.store (pending);
         pendingScene.store (-1);
+        statusText.store (status::kSceneIn[pending]);
         viewChanged.store (true);
     }
 

@@ -187,6 +187,24 @@ TEST_F (EditorFixture, RefreshShowsWhatTheEngineDoes)
     EXPECT_TRUE (engine().settings.keysTranspose.load());
 }
 
+TEST_F (EditorFixture, NextBarLeavesTheStatusLineOnceTheSceneCameIn)
+{
+    click ("play");
+    block(); // past the first bar line
+    click ("scene1");
+    block();
+    editor->refresh();
+    ASSERT_TRUE (editor->getStatusLine().startsWith ("NEXT BAR: B")) << editor->getStatusLine();
+
+    // Play on to the bar line, where B comes in.
+    for (int i = 0; i < 2000 && engine().pendingScene.load() >= 0; ++i)
+        block();
+    ASSERT_EQ (1, engine().currentScene.load());
+    editor->refresh();
+    EXPECT_FALSE (editor->getStatusLine().contains ("NEXT BAR")) << editor->getStatusLine();
+    EXPECT_TRUE (editor->getStatusLine().startsWith ("SCENE B")) << editor->getStatusLine();
+}
+
 TEST_F (EditorFixture, HostTempoShowsInTheStatusLine)
 {
     struct Head : juce::AudioPlayHead
