@@ -43,6 +43,9 @@ public:
     // The programs are the factory presets.
     int getNumPrograms() override;
     int getCurrentProgram() override { return currentProgram; }
+    // Whether a preset was ever applied to this sound: a new instance holds
+    // the initial sound, whatever program number it reports.
+    bool hasAppliedPreset() const noexcept { return presetApplied; }
     void setCurrentProgram (int index) override;
     const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
@@ -113,6 +116,7 @@ private:
     Engine engine;
     std::atomic<double> hostTempo { 0.0 };
     int currentProgram = 0;
+    bool presetApplied = false;
     // A program change that arrived off the message thread, for the timer; -1 none.
     std::atomic<int> pendingProgram { -1 };
 

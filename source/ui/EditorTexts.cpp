@@ -66,6 +66,8 @@ namespace
         { Text::LanguageTip, "Español", "English" },
         { Text::HelpTip, "Help", "Ayuda" },
         { Text::DonateTip, "If you like it, support it with a donation (PayPal)", "Si te gusta, apoya con una donación (PayPal)" },
+        // The preset box until a preset has been applied.
+        { Text::PresetPlaceholder, "CHOOSE A PRESET", "ELIGE UN PRESET" },
         { Text::SceneTip, "Click: play this scene from the next bar. Shift-click: store the current pattern here.",
           "Clic: esta escena entra en el siguiente compás. Shift + clic: guarda aquí el patrón actual." },
         { Text::MidiDragTip, "Drag the pattern onto a MIDI track (one channel)", "Arrastra el patrón a una pista MIDI (un canal)" },

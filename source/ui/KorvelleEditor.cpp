@@ -240,13 +240,21 @@ void KorvelleEditor::fillPresetBox()
         if (preset.name[0] != '\0')
             presetBox.addItem (preset.name, i + 1);
     }
-    presetBox.setSelectedId (processor.getCurrentProgram() + 1, juce::dontSendNotification);
+    presetBox.setSelectedId (shownPresetId(), juce::dontSendNotification);
+}
+
+int KorvelleEditor::shownPresetId()
+{
+    // The box never names a sound that is not loaded.
+    return processor.hasAppliedPreset() ? processor.getCurrentProgram() + 1 : 0;
 }
 
 void KorvelleEditor::stepPreset (int delta)
 {
-    processor.setCurrentProgram ((processor.getCurrentProgram() + delta) % kNumFactoryPresets);
-    presetBox.setSelectedId (processor.getCurrentProgram() + 1, juce::dontSendNotification);
+    // With no preset applied yet, ">" begins at the first and "<" at the last.
+    const int from = processor.hasAppliedPreset() ? processor.getCurrentProgram() : (delta == 1 ? -1 : 0);
+    processor.setCurrentProgram ((from + delta) % kNumFactoryPresets);
+    presetBox.setSelectedId (shownPresetId(), juce::dontSendNotification);
 }
 
 void KorvelleEditor::setSoundPage (int page)
@@ -277,6 +285,7 @@ void KorvelleEditor::applyLanguage()
     languageButton.setTooltip (t (Text::LanguageTip));
     helpButton.setTooltip (t (Text::HelpTip));
     donateButton.setTooltip (t (Text::DonateTip));
+    presetBox.setTextWhenNothingSelected (t (Text::PresetPlaceholder));
 
     const std::pair<juce::TextButton*, Text> buttons[] = {
         { &undoButton, Text::Undo }, { &redoButton, Text::Redo }, { &playButton, Text::Play },
@@ -459,8 +468,8 @@ void KorvelleEditor::refresh()
         content.repaint (place::statusStrip.bounds().getIntersection (content.getLocalBounds()));
     }
 
-    if (presetBox.getSelectedId() != processor.getCurrentProgram() + 1)
-        presetBox.setSelectedId (processor.getCurrentProgram() + 1, juce::dontSendNotification);
+    if (presetBox.getSelectedId() != shownPresetId())
+        presetBox.setSelectedId (shownPresetId(), juce::dontSendNotification);
 
     // PLAY shows the instrument's own transport, but only follows it when it
     // changes, so a click's feedback is not undone before the engine has

@@ -69,6 +69,7 @@ private:
     void timerCallback() override { refresh(); }
     void fillPresetBox();
     void stepPreset (int delta);
+    int shownPresetId();
     void addControl (juce::Component& control, const korvelleui::Place& place, int index = 0);
     void addCommandButton (juce::TextButton& button, const korvelleui::Place& place, CommandKind kind, int target = 0);
     void configureKnob (juce::Slider& knob, int valueBoxWidth);
