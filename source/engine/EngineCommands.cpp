@@ -45,7 +45,7 @@ void Engine::executeCommand (const EngineCommand& command) noexcept
             summonTicket = command.row;
             generateAll();
             summonTicket = 0;
-            statusText.store (status::kSummoned);
+            status.store ({ StatusCode::Summoned });
             break;
         case CommandKind::DiceDrums:   diceDrums(); break;
         case CommandKind::DiceAcid:    diceAcid(); break;
@@ -76,7 +76,7 @@ void Engine::undo() noexcept
     historyWrite = (historyWrite + kHistorySize - 1) % kHistorySize;
     --historyCount;
     pattern = history[historyWrite];
-    statusText.store (status::kUndo);
+    status.store ({ StatusCode::Undone });
 }
 
 void Engine::redo() noexcept
@@ -86,7 +86,7 @@ void Engine::redo() noexcept
     pushHistory();
     pattern = redoPattern;
     redoAvailable = false;
-    statusText.store (status::kRedo);
+    status.store ({ StatusCode::Redone });
 }
 
 void Engine::queueScene (int slot) noexcept
@@ -100,7 +100,7 @@ void Engine::queueScene (int slot) noexcept
         sceneUsed[slot] = true;
     }
     pendingScene.store (slot);
-    statusText.store (status::kNextBar[slot]);
+    status.store ({ StatusCode::NextBar, static_cast<uint8_t> (slot) });
 }
 
 void Engine::storeScene (int slot) noexcept
@@ -110,7 +110,7 @@ void Engine::storeScene (int slot) noexcept
     scenes[slot] = pattern;
     sceneUsed[slot] = true;
     currentScene.store (slot);
-    statusText.store (status::kStored[slot]);
+    status.store ({ StatusCode::Stored, static_cast<uint8_t> (slot) });
 }
 
 void Engine::editStep (int track, int position, int row) noexcept
@@ -151,7 +151,7 @@ void Engine::tryPhrase (int candidate) noexcept
     if (! phrasesActive || candidate < 0 || candidate >= kNumPhrases)
         return;
     phraseIndex = candidate;
-    statusText.store (status::kTry[candidate % 3]);
+    status.store ({ StatusCode::Trying, static_cast<uint8_t> (candidate) });
 }
 
 void Engine::keepPhrase() noexcept
@@ -162,7 +162,7 @@ void Engine::keepPhrase() noexcept
     pattern.tracks[LeadTrack] = phrases[phraseIndex];
     phrasesActive = false;
     phraseIndex = -1;
-    statusText.store (status::kKept);
+    status.store ({ StatusCode::Kept });
 }
 
 } // namespace korvelle

@@ -1,7 +1,6 @@
 // What a starting step does to each track: substitution, silence, rests and
 // ties, probability, dispatch to the voices, ratchet set-up.
 #include "engine/Engine.h"
-#include "engine/StatusText.h"
 
 #include <algorithm>
 
@@ -29,7 +28,7 @@ void Engine::startStep (int64_t v, double pos) noexcept
         pattern = scenes[pending];
         currentScene.store (pending);
         pendingScene.store (-1);
-        statusText.store (status::kSceneIn[pending]);
+        status.store ({ StatusCode::SceneIn, static_cast<uint8_t> (pending) });
         viewChanged.store (true);
     }
 

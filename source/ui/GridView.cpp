@@ -57,15 +57,20 @@ void GridView::paint (juce::Graphics& g)
 
     if (snapshot.phrasesActive)
     {
-        const bool es = isSpanish();
-        const juce::String n (snapshot.phraseIndex + 1);
-        const auto line = es ? juce::String::fromUTF8 ("MELODÍA: PROBANDO ") + n + "  (KEEP para quedarte con ella)"
-                             : "LEAD: TRYING NEXT " + n + "  (KEEP to keep it)";
+        const auto line = auditionLine (snapshot.phraseIndex, isSpanish());
         const int h = getHeight(), w = getWidth();
         g.setColour (Palette::hot);
         g.setFont (bodyFont (14.0f, true));
         g.drawText (line, 60, h - std::min (h, 16), std::max (0, w - 120), std::min (h, 16), juce::Justification::centredRight, true);
     }
+}
+
+juce::String GridView::auditionLine (int phraseIndex, bool es)
+{
+    // Names the button as it reads in the language shown.
+    const juce::String n (phraseIndex + 1), keep = text (Text::Keep, es);
+    return es ? juce::String::fromUTF8 ("MELODÍA: PROBANDO ") + n + "  (" + keep + " para quedarte con ella)"
+              : "LEAD: TRYING NEXT " + n + "  (" + keep + " to keep it)";
 }
 
 void GridView::paintRow (juce::Graphics& g, const Geometry& geometry, int r)

@@ -18,6 +18,8 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
 
     int getSelectedLane() const noexcept { return selectedLane; }
+    // The line under the rows while three next phrases are auditioned.
+    static juce::String auditionLine (int phraseIndex, bool spanish);
 
     // The same numbers serve painting and hit testing.
     // Row names sit left of this; the 32 columns start here.

@@ -9,6 +9,7 @@
 #include "ui/Language.h"
 #include "ui/Palette.h"
 #include "ui/ProductInfo.h"
+#include "ui/StatusWords.h"
 
 #include <algorithm>
 #include <cmath>
@@ -318,7 +319,8 @@ void KorvelleEditor::applyLanguage()
 
     const std::pair<juce::SettableTooltipClient*, Text> tips[] = {
         { &presetBox, Text::PresetTip }, { &prevButton, Text::PrevTip }, { &nextButton, Text::NextTip },
-        { &undoButton, Text::UndoTip }, { &redoButton, Text::RedoTip }, { &playButton, Text::PlayTip },
+        { &undoButton, Text::UndoTip }, { &redoButton, Text::RedoTip },
+        { &playButton, processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone ? Text::StandalonePlayTip : Text::PlayTip },
         { &summonButton, Text::SummonTip }, { &diceDrumsButton, Text::DrumsTip }, { &diceAcidButton, Text::AcidTip },
         { &diceMelodyButton, Text::MelodyTip }, { &newSoundButton, Text::SoundTip }, { &allDiceButton, Text::AllTip },
         { &shapeBox, Text::ShapeTip }, { &makeMelodyButton, Text::MakeMelodyTip },
@@ -460,7 +462,7 @@ void KorvelleEditor::refresh()
     for (int i = 0; i < 3; ++i)
         tryButtons[(size_t) i].setToggleState (snapshot.phrasesActive && snapshot.phraseIndex == i, juce::dontSendNotification);
 
-    const juce::String line = juce::String (snapshot.statusText) + juce::String::fromUTF8 ("  ·  ")
+    const juce::String line = korvelleui::statusWords (snapshot.status, korvelleui::isSpanish()) + juce::String::fromUTF8 ("  ·  ")
                             + juce::String (wholeTempo (snapshot.tempo)) + " BPM";
     if (line != statusLine)
     {

@@ -26,10 +26,8 @@ public:
 
 private:
     juce::Rectangle<float> padArea (int pad) const noexcept;
+    static void drawName (juce::Graphics&, const juce::String& name, juce::Rectangle<int> area);
 
-public:
-
-private:
     korvelle::EditorPort& port;
     const korvelle::EditorSnapshot& snapshot;
     int pressedPad = -1;
