@@ -158,6 +158,38 @@ void GridView::paintRow (juce::Graphics& g, const Geometry& geometry, int r)
     }
 }
 
+void GridView::update (bool patternChanged)
+{
+    const auto& s = snapshot;
+    const bool sameRest = shown.valid && std::equal (std::begin (s.muted), std::end (s.muted), std::begin (shown.muted))
+                          && s.phrasesActive == shown.phrasesActive && s.phraseIndex == shown.phraseIndex;
+    if (patternChanged || ! sameRest)
+        repaint();
+    else if (s.playStep != shown.playStep)
+    {
+        repaintPlayCells (shown.playStep);
+        repaintPlayCells (s.playStep);
+    }
+    shown.valid = true;
+    std::copy (std::begin (s.muted), std::end (s.muted), std::begin (shown.muted));
+    shown.phrasesActive = s.phrasesActive;
+    shown.phraseIndex = s.phraseIndex;
+    shown.playStep = s.playStep;
+}
+
+void GridView::repaintPlayCells (int playStep)
+{
+    if (playStep < 0)
+        return;
+    const auto geometry = geometryFor (getWidth(), getHeight());
+    for (int r = 0; r < 4; ++r)
+    {
+        const int v = playStep % std::max (1, (int) snapshot.pattern.tracks[r].length);
+        if (v < kColumns)
+            repaint (geometry.cell (r, v).expanded (1.0f).getSmallestIntegerContainer());
+    }
+}
+
 void GridView::mouseDown (const juce::MouseEvent& e)
 {
     const auto geometry = geometryFor (getWidth(), getHeight());

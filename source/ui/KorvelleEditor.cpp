@@ -433,13 +433,21 @@ void KorvelleEditor::filesDropped (const juce::StringArray& files, int, int)
     }
 }
 
+void KorvelleEditor::tick()
+{
+    // Nothing is drawn for a window nobody sees (hidden or minimised); the
+    // first tick after it shows again catches up.
+    if (isShowing())
+        refresh();
+}
+
 void KorvelleEditor::refresh()
 {
-    port.refresh (snapshot);
+    const bool patternChanged = port.refresh (snapshot);
 
-    eye.repaint();
-    grid.repaint();
-    pads.repaint();
+    eye.advance();
+    grid.update (patternChanged);
+    pads.update();
 
     for (int i = 0; i < 8; ++i)
     {
@@ -494,7 +502,9 @@ void KorvelleEditor::paint (juce::Graphics& g)
     const bool es = korvelleui::isSpanish();
     if (! backdrop.isValid() || backdrop.getWidth() != w || backdrop.getHeight() != h || backdropSpanish != es)
     {
-        backdrop = juce::Image (juce::Image::RGB, w, h, false);
+        // The window's own pictures are ARGB: a picture of the same kind is
+        // copied row by row, without conversion.
+        backdrop = juce::Image (juce::Image::ARGB, w, h, false);
         backdropSpanish = es;
         juce::Graphics painter (backdrop);
         painter.addTransform (juce::AffineTransform::scale (physical));

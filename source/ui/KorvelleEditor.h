@@ -62,11 +62,13 @@ public:
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
     static bool isMidiFileName (const juce::String& path);
-    // One refresh tick: the timer's work, public so a test can run a tick.
+    // The timer's work: a refresh while the window is showing.
+    void tick();
+    // One refresh: the snapshot taken, and what changed in it repainted.
     void refresh();
 
 private:
-    void timerCallback() override { refresh(); }
+    void timerCallback() override { tick(); }
     void fillPresetBox();
     void stepPreset (int delta);
     int shownPresetId();

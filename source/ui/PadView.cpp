@@ -97,6 +97,18 @@ void PadView::paint (juce::Graphics& g)
     }
 }
 
+void PadView::update()
+{
+    for (int i = 0; i < kPads; ++i)
+    {
+        const bool lit = isLit (snapshot, i);
+        if (! shownValid || lit != shownLit[i])
+            repaint (padBounds (i).expanded (1));
+        shownLit[i] = lit;
+    }
+    shownValid = true;
+}
+
 void PadView::mouseDown (const juce::MouseEvent& e)
 {
     pressedPad = padAt (e.position);
