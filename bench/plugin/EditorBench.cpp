@@ -1,6 +1,6 @@
 // The editor's costs on the message thread: opening it, a full repaint, the
 // first paint at a new size and one refresh tick, at the design size and at
-// the largest window.
+// the largest window. Times are the thread's CPU time ("CPU" column).
 #include "processor/KorvelleProcessor.h"
 #include "ui/KorvelleEditor.h"
 
@@ -28,6 +28,15 @@ namespace
             auto& engine = processor->getEngine();
             engine.energy.store ((float) percent / 100.0f);
             engine.peakLevel.store ((float) percent / 100.0f);
+        }
+
+        // Audio as the host would ask for it, in blocks of 512.
+        void play (int samples)
+        {
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::MidiBuffer midi;
+            for (int done = 0; done < samples; done += 512)
+                processor->processBlock (buffer, midi);
         }
 
         std::unique_ptr<korvelle::KorvelleEditor> openEditor (int width, int height)
@@ -93,29 +102,73 @@ namespace
     }
     BENCHMARK (EditorPaintAfterResize)->Args ({ 1200, 760 })->Args ({ 2400, 1520 })->Unit (benchmark::kMillisecond);
 
-    // What a refresh tick costs: the three views and the status strip are
-    // repainted, as the window's own painting limits itself to what changed.
+    // Takes every repaint the editor asks for, in its own coordinates, in
+    // place of a window, so the benchmark paints exactly that.
+    struct RepaintRecorder : juce::CachedComponentImage
+    {
+        explicit RepaintRecorder (juce::Component& c) : owner (c) {}
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override
+        {
+            asked.add (owner.getLocalBounds());
+            return false;
+        }
+        bool invalidate (const juce::Rectangle<int>& area) override
+        {
+            asked.add (area);
+            return false;
+        }
+        void releaseResources() override {}
+
+        juce::Component& owner;
+        juce::RectangleList<int> asked;
+    };
+
+    enum Scene { Stopped, Playing, Hidden };
+
+    // One refresh tick as the running instrument meets it, 33 ms after the
+    // last: the audio of those 33 ms is played first (not timed), then the
+    // tick runs and the window paints what the tick asked to be repainted,
+    // as the window's own painting would. A window that is not showing (here:
+    // an editor in no window) does nothing at its tick; the other two scenes
+    // run the tick's refresh as a showing window does.
     void EditorRefreshTick (benchmark::State& state)
     {
         Instrument instrument;
-        instrument.setEnergy (state.range (2));
-        auto editor = instrument.openEditor ((int) state.range (0), (int) state.range (1));
-        juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
-        auto& content = editor->getContent();
-        juce::RectangleList<int> changed;
-        for (const char* id : { "eye", "grid", "pads" })
-            changed.add (editor->getLocalArea (&content, content.findChildWithID (id)->getBounds()));
-        changed.add (editor->getLocalArea (&content, korvelleui::place::statusStrip.bounds()));
+        const int w = (int) state.range (0), h = (int) state.range (1);
+        const auto scene = (Scene) state.range (2);
+        auto editor = instrument.openEditor (w, h);
+        editor->setVisible (true); // as in a window: repaints of what is hidden go nowhere
+        auto* recorder = new RepaintRecorder (*editor);
+        editor->setCachedComponentImage (recorder); // the editor owns it
+        juce::Image window (juce::Image::ARGB, w, h, true);
+        if (scene == Playing)
+            instrument.processor->getEngine().postCommand ((int32_t) korvelle::CommandKind::PlayStop);
+
+        constexpr int kTickSamples = 48000 * 33 / 1000;
         for (auto _ : state)
         {
-            editor->refresh();
-            juce::Graphics g (image);
-            g.reduceClipRegion (changed);
-            editor->paintEntireComponent (g, true);
+            state.PauseTiming();
+            instrument.play (kTickSamples);
+            recorder->asked.clear();
+            state.ResumeTiming();
+
+            if (scene == Hidden)
+                editor->tick();
+            else
+                editor->refresh();
+            if (! recorder->asked.isEmpty())
+            {
+                juce::Graphics g (window);
+                g.reduceClipRegion (recorder->asked);
+                editor->paintEntireComponent (g, true);
+            }
         }
     }
+    // Width, height, and the scene: 0 stopped, 1 playing, 2 hidden.
     BENCHMARK (EditorRefreshTick)
-        ->Args ({ 1200, 760, 0 })->Args ({ 1200, 760, 100 })->Args ({ 2400, 1520, 0 })->Args ({ 2400, 1520, 100 })
+        ->Args ({ 1200, 760, Playing })->Args ({ 1200, 760, Stopped })->Args ({ 1200, 760, Hidden })
+        ->Args ({ 2400, 1520, Playing })->Args ({ 2400, 1520, Stopped })->Args ({ 2400, 1520, Hidden })
         ->Unit (benchmark::kMillisecond);
 }
 

@@ -43,8 +43,7 @@ bool EditorPort::refresh (EditorSnapshot& s) noexcept
     s.peakLevel = engine.peakLevel.load();
     s.currentScene = engine.currentScene.load();
     s.pendingScene = engine.pendingScene.load();
-    const char* status = engine.statusText.load();
-    s.statusText = status != nullptr ? status : "";
+    s.status = engine.status.load();
     s.keysTranspose = engine.settings.keysTranspose.load();
     return changed;
 }

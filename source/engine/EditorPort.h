@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EngineCommand.h"
+#include "engine/StatusText.h"
 #include "model/Pattern.h"
 
 #include <cstdint>
@@ -23,7 +24,7 @@ struct EditorSnapshot
     bool sceneUsed[8] {};
     bool phrasesActive = false;
     int32_t phraseIndex = -1;
-    const char* statusText = "";
+    EngineStatus status {};
     float tempo = 120.0f;
     bool running = false;
     bool keysTranspose = false;

@@ -17,7 +17,7 @@ namespace
 
 Engine::Engine()
 {
-    statusText.store (status::kSummoned);
+    status.store ({ StatusCode::Summoned });
     leadOffs.reserve (kLeadOffReserve);
 }
 

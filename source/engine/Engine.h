@@ -10,6 +10,7 @@
 #include "engine/CommandRing.h"
 #include "engine/EditorView.h"
 #include "engine/Performance.h"
+#include "engine/StatusText.h"
 #include "engine/TripleBuffer.h"
 #include "model/EngineSettings.h"
 #include "model/Pattern.h"
@@ -61,7 +62,7 @@ struct Engine
     Relaxed<int32_t> pendingScene { -1 };
     Relaxed<int32_t> currentScene { 0 };
     bool running = false;
-    Relaxed<const char*> statusText;
+    Relaxed<EngineStatus> status;
 
     uint32_t rngState = 625341585u;
     uint32_t commandCounter = 1;

@@ -48,7 +48,7 @@ void Engine::executeCommand (const EngineCommand& command) noexcept
             // A preset has set its sounds itself, before its Summon was posted.
             if (command.row != 0)
                 styleSoundPending.store (0);
-            statusText.store (status::kSummoned);
+            status.store ({ StatusCode::Summoned });
             break;
         case CommandKind::DiceDrums:   diceDrums(); break;
         case CommandKind::DiceAcid:    diceAcid(); break;
@@ -79,7 +79,7 @@ void Engine::undo() noexcept
     historyWrite = (historyWrite + kHistorySize - 1) % kHistorySize;
     --historyCount;
     pattern = history[historyWrite];
-    statusText.store (status::kUndo);
+    status.store ({ StatusCode::Undone });
 }
 
 void Engine::redo() noexcept
@@ -89,7 +89,7 @@ void Engine::redo() noexcept
     pushHistory();
     pattern = redoPattern;
     redoAvailable = false;
-    statusText.store (status::kRedo);
+    status.store ({ StatusCode::Redone });
 }
 
 void Engine::queueScene (int slot) noexcept
@@ -103,7 +103,7 @@ void Engine::queueScene (int slot) noexcept
         sceneUsed[slot] = true;
     }
     pendingScene.store (slot);
-    statusText.store (status::kNextBar[slot]);
+    status.store ({ StatusCode::NextBar, static_cast<uint8_t> (slot) });
 }
 
 void Engine::storeScene (int slot) noexcept
@@ -113,7 +113,7 @@ void Engine::storeScene (int slot) noexcept
     scenes[slot] = pattern;
     sceneUsed[slot] = true;
     currentScene.store (slot);
-    statusText.store (status::kStored[slot]);
+    status.store ({ StatusCode::Stored, static_cast<uint8_t> (slot) });
 }
 
 void Engine::editStep (int track, int position, int row) noexcept
@@ -154,7 +154,7 @@ void Engine::tryPhrase (int candidate) noexcept
     if (! phrasesActive || candidate < 0 || candidate >= kNumPhrases)
         return;
     phraseIndex = candidate;
-    statusText.store (status::kTry[candidate % 3]);
+    status.store ({ StatusCode::Trying, static_cast<uint8_t> (candidate) });
 }
 
 void Engine::keepPhrase() noexcept
@@ -165,7 +165,7 @@ void Engine::keepPhrase() noexcept
     pattern.tracks[LeadTrack] = phrases[phraseIndex];
     phrasesActive = false;
     phraseIndex = -1;
-    statusText.store (status::kKept);
+    status.store ({ StatusCode::Kept });
 }
 
 } // namespace korvelle

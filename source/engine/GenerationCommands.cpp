@@ -76,7 +76,7 @@ void Engine::diceDrums() noexcept
     const int variation = static_cast<int> (draws.raw() % kNumDrumVariations);
     applyDrumVariation (pattern.tracks[DrumTrack], static_cast<DrumVariation> (variation), styleAt (settings.styleA),
                         styleAt (settings.styleB), settings.fusion, settings.chaos, draws);
-    statusText.store (status::kDrumDice[variation]);
+    status.store ({ StatusCode::DrumDice, static_cast<uint8_t> (variation) });
 }
 
 void Engine::diceAcid() noexcept
@@ -86,7 +86,7 @@ void Engine::diceAcid() noexcept
     const int variation = static_cast<int> (draws.raw() % kNumAcidVariations);
     applyAcidVariation (pattern.tracks[AcidTrack], static_cast<AcidVariation> (variation), settings.mood, settings.key,
                         settings.chaos, draws);
-    statusText.store (status::kAcidDice[variation]);
+    status.store ({ StatusCode::AcidDice, static_cast<uint8_t> (variation) });
 }
 
 void Engine::diceMelody() noexcept
@@ -111,7 +111,7 @@ void Engine::diceMelody() noexcept
         generateBass (pattern.tracks[BassTrack], styleAt (settings.styleA).bassShape, mood, key,
                       pattern.tracks[DrumTrack], draws);
     }
-    statusText.store (status::kMelodyDice[variation]);
+    status.store ({ StatusCode::MelodyDice, static_cast<uint8_t> (variation) });
 }
 
 void Engine::newSound() noexcept
@@ -123,7 +123,7 @@ void Engine::newSound() noexcept
     static constexpr uint32_t kChoices[4] = { 5, 5, 7, 100 }; // kits, bass sounds, lead sounds, acid sounds
     // A request the timer has not taken yet is simply replaced.
     soundRequest.store (static_cast<int32_t> (kBase[kind] + x2 % kChoices[kind]));
-    statusText.store (status::kNewSound);
+    status.store ({ StatusCode::NewSound });
 }
 
 void Engine::allDice() noexcept
@@ -132,7 +132,7 @@ void Engine::allDice() noexcept
     // Each re-roll is a complete command of its own: seeded, recorded, reported.
     for (const auto kind : { CommandKind::DiceDrums, CommandKind::DiceAcid, CommandKind::DiceMelody })
         executeCommand ({ static_cast<int32_t> (kind), 0, 0, 0 });
-    statusText.store (status::kAllDice);
+    status.store ({ StatusCode::AllDice });
 }
 
 void Engine::makeMelody (int shape) noexcept
@@ -140,7 +140,7 @@ void Engine::makeMelody (int shape) noexcept
     pushHistory();
     RandomDraws draws { rngState };
     generateMelody (pattern.tracks[LeadTrack], settings.mood, settings.key, shape, settings.density, draws);
-    statusText.store (status::kMelody);
+    status.store ({ StatusCode::MadeMelody });
 }
 
 void Engine::nextPhrases() noexcept
@@ -149,7 +149,7 @@ void Engine::nextPhrases() noexcept
     generatePhrases (pattern.tracks[LeadTrack], phrases, settings.mood, settings.key, draws);
     phrasesActive = true;
     phraseIndex = 0;
-    statusText.store (status::kNextPhrases);
+    status.store ({ StatusCode::NextPhrases });
     viewChanged.store (true);
 }
 

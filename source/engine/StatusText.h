@@ -1,26 +1,40 @@
 #pragma once
 
-namespace korvelle::status
+#include <cstdint>
+
+namespace korvelle
 {
 
-// The engine publishes a pointer to one of these constants, never a built
-// string, so the editor can read it at any time.
-inline constexpr const char* kSummoned = "SUMMONED";
-inline constexpr const char* kUndo = "UNDO";
-inline constexpr const char* kRedo = "REDO";
-inline constexpr const char* kKept = "KEPT";
-inline constexpr const char* kNewSound = "NEW SOUND";
-inline constexpr const char* kAllDice = "ALL DICE";
-inline constexpr const char* kMelody = "MELODY";
-inline constexpr const char* kNextPhrases = "3 NEXT PHRASES";
-// By variation number of the DRUMS, ACID and MELODY dice.
-inline constexpr const char* kDrumDice[5] = { "NEW GROOVE", "BREAK CHOP", "ROLLS", "GHOSTS", "HATS" };
-inline constexpr const char* kAcidDice[5] = { "NEW LINE", "NOTES", "ACCENTS", "SLIDES", "OCTAVES" };
-inline constexpr const char* kMelodyDice[3] = { "NEW MELODY", "NEW CHORDS", "NEW BASS" };
-inline constexpr const char* kTry[3] = { "TRY 1", "TRY 2", "TRY 3" };
-inline constexpr const char* kNextBar[8] = { "NEXT BAR: A", "NEXT BAR: B", "NEXT BAR: C", "NEXT BAR: D",
-                                             "NEXT BAR: E", "NEXT BAR: F", "NEXT BAR: G", "NEXT BAR: H" };
-inline constexpr const char* kStored[8] = { "STORED A", "STORED B", "STORED C", "STORED D",
-                                            "STORED E", "STORED F", "STORED G", "STORED H" };
+// What the engine did last, for the status line: a code and its argument.
+// The editor words it in the language the user chose, so the engine never
+// builds a text.
+enum class StatusCode : uint8_t
+{
+    Summoned,
+    Undone,
+    Redone,
+    Kept,
+    NewSound,
+    AllDice,
+    MadeMelody,
+    NextPhrases,
+    DrumDice,   // argument: the variation, 0..4
+    AcidDice,   // argument: the variation, 0..4
+    MelodyDice, // argument: the variation, 0..2
+    Trying,     // argument: the candidate, 0..2
+    NextBar,    // argument: the scene slot waiting for the bar line, 0..7
+    Stored,     // argument: the scene slot, 0..7
+    SceneIn,    // argument: the scene slot that came in at the bar line, 0..7
+};
 
-} // namespace korvelle::status
+// Small enough to be published as one atomic value.
+struct EngineStatus
+{
+    StatusCode code = StatusCode::Summoned;
+    uint8_t argument = 0;
+
+    friend bool operator== (EngineStatus a, EngineStatus b) noexcept { return a.code == b.code && a.argument == b.argument; }
+    friend bool operator!= (EngineStatus a, EngineStatus b) noexcept { return ! (a == b); }
+};
+
+} // namespace korvelle

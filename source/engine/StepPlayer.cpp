@@ -28,6 +28,7 @@ void Engine::startStep (int64_t v, double pos) noexcept
         pattern = scenes[pending];
         currentScene.store (pending);
         pendingScene.store (-1);
+        status.store ({ StatusCode::SceneIn, static_cast<uint8_t> (pending) });
         viewChanged.store (true);
     }
 

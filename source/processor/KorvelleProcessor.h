@@ -44,6 +44,9 @@ public:
     // The programs are the factory presets.
     int getNumPrograms() override;
     int getCurrentProgram() override { return currentProgram; }
+    // Whether a preset was ever applied to this sound: a new instance holds
+    // the initial sound, whatever program number it reports.
+    bool hasAppliedPreset() const noexcept { return presetApplied; }
     void setCurrentProgram (int index) override;
     const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
@@ -75,8 +78,9 @@ public:
     // it could not be written (so nothing is ever offered that is not there).
     juce::File exportMidiFile();
     juce::File renderWavLoop();
-    // Loads a MIDI file's notes into the track they suit; false when the file
-    // could not be read or held no notes (then nothing changes).
+    // Loads a MIDI file's notes into the track they suit, the pattern before
+    // it kept in the undo history; false when the file could not be read or
+    // held no notes (then nothing changes).
     bool importMidiFile (const juce::File& file);
 
     // The same exports into any file; true only when the file was written.
@@ -108,6 +112,7 @@ private:
     Engine engine;
     std::atomic<double> hostTempo { 0.0 };
     int currentProgram = 0;
+    std::atomic<bool> presetApplied { false };
 
     // Sound requests, presets and state loads come in one order: each is
     // applied whole, before or after the others (a host may call them from

@@ -186,6 +186,8 @@ bool KorvelleProcessor::importMidiFile (const juce::File& file)
         return false;
 
     suspendProcessing (true);
+    // An import replaces a whole track: like any generation it can be undone.
+    engine.pushHistory();
     applyMidiImport (plan, engine.pattern.tracks[plan.track]);
     engine.markViewChanged();
     suspendProcessing (false);

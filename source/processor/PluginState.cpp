@@ -91,6 +91,9 @@ void KorvelleProcessor::getStateInformation (juce::MemoryBlock& destination)
     xml->setAttribute ("scenesUsed", used);
     xml->setAttribute ("preset", currentProgram);
     xml->setAttribute ("version", "2");
+    // Added after the rest, which stay as they were: a block without it
+    // never had a preset applied.
+    xml->setAttribute ("presetApplied", presetApplied.load() ? 1 : 0);
     copyXmlToBinary (*xml, destination);
 }
 
@@ -150,6 +153,7 @@ void KorvelleProcessor::setStateInformation (const void* data, int sizeInBytes)
     currentProgram = xml->hasAttribute ("preset")
                          ? std::clamp (xml->getStringAttribute ("preset").getIntValue(), 0, kLastPreset)
                          : 0;
+    presetApplied = xml->getStringAttribute ("presetApplied") == "1";
 }
 
 } // namespace korvelle

@@ -34,6 +34,7 @@ void KorvelleProcessor::applyFactoryPreset (int index)
         return;
     const juce::ScopedLock order (soundOrder);
     currentProgram = index;
+    presetApplied = true;
     const FactoryPreset& preset = kFactoryPresets[index];
 
     for (const auto& def : kParamDefs)

@@ -39,6 +39,7 @@ void DragMidiButton::mouseDrag (const juce::MouseEvent& e)
     // name with nothing behind it.
     if (file == juce::File() || ! file.existsAsFile())
         return;
+    offered = file;
     juce::Component::SafePointer<DragMidiButton> self (this);
     startDrag (file, [self] {
         if (self != nullptr)

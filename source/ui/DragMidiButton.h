@@ -27,12 +27,20 @@ public:
     bool isWav() const noexcept { return wav; }
     bool isDragging() const noexcept { return dragStarted; }
 
+    // The file this button's latest drag offered. The drag may come back
+    // onto this very window, and the system reports that drop after the
+    // button's release and in no fixed order with the drag's end, so the
+    // file is remembered until the editor sees the next gesture begin.
+    bool isOffering (const juce::File& file) const noexcept { return offered != juce::File() && file == offered; }
+    void forgetOffered() noexcept { offered = juce::File(); }
+
     DragStarter startDrag;
 
 private:
     bool wav;
     FileWriter writer;
     bool dragStarted = false;
+    juce::File offered;
 };
 
 } // namespace korvelleui

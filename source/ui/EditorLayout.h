@@ -61,7 +61,8 @@ namespace place
     inline constexpr Place keep { "keep", 1124, 290, 48, 30 };
     inline constexpr Place playTarget { "playTarget", 922, 338, 250, 28 };
     inline constexpr Place scaleLock { "scaleLock", 922, 370, 120, 26 };
-    inline constexpr Place keysTranspose { "keysTranspose", 1046, 370, 130, 26 };
+    // Ends where the panel's other controls end, 8 pixels before its edge.
+    inline constexpr Place keysTranspose { "keysTranspose", 1046, 370, 126, 26 };
     // SOUND
     inline constexpr Place page { "page", 110, 514, 128, 26, 8, 132 };
     inline constexpr Place knob { "knob", 36, 566, 120, 112, 8, 142 };

@@ -66,12 +66,16 @@ namespace
         { Text::LanguageTip, "Español", "English" },
         { Text::HelpTip, "Help", "Ayuda" },
         { Text::DonateTip, "If you like it, support it with a donation (PayPal)", "Si te gusta, apoya con una donación (PayPal)" },
+        // The preset box until a preset has been applied.
+        { Text::PresetPlaceholder, "CHOOSE A PRESET", "ELIGE UN PRESET" },
         { Text::SceneTip, "Click: play this scene from the next bar. Shift-click: store the current pattern here.",
           "Clic: esta escena entra en el siguiente compás. Shift + clic: guarda aquí el patrón actual." },
         { Text::MidiDragTip, "Drag the pattern onto a MIDI track (one channel)", "Arrastra el patrón a una pista MIDI (un canal)" },
         { Text::WavDragTip, "Drag the pattern as audio onto a track (it loops)", "Arrastra el patrón como audio a una pista (hace loop)" },
         { Text::PlayTip, "Its own PLAY / STOP: the DAW's play never starts it; when both play it follows the DAW's bar",
-          "Its own PLAY / STOP: the DAW's play never starts it; when both play it follows the DAW's bar" },
+          "Su propio TOCAR / PARAR: el play del DAW nunca lo arranca; si los dos suenan, sigue el compás del DAW" },
+        // The standalone program has no DAW to follow.
+        { Text::StandalonePlayTip, "Starts and stops the pattern", "Arranca y para el patrón" },
         { Text::PresetTip, "Factory presets: styles, sound and a pattern of their own", "Presets de fábrica: estilos, sonido y un patrón propio" },
         { Text::PrevTip, "Previous preset", "Preset anterior" },
         { Text::NextTip, "Next preset", "Preset siguiente" },

@@ -13,7 +13,6 @@ namespace
     constexpr float kTwoPi = 6.283185307179586f;
     const juce::Colour kIris { 0xff3a2a22u };
 
-    juce::Colour withAlpha (juce::Colour c, float alpha) { return c.withAlpha (std::clamp (alpha, 0.0f, 1.0f)); }
 }
 
 EyeFrame EyeFrame::at (float energy, float peakLevel, double seconds, int width, int height) noexcept
@@ -51,61 +50,176 @@ EyeView::EyeView (const korvelle::EditorSnapshot& s)
     setInterceptsMouseClicks (false, false);
 }
 
+namespace
+{
+    int pictureSide (int units, float scale) { return std::max (8, juce::roundToInt ((float) units * scale)); }
+}
+
+float EyeView::currentScale() const
+{
+    // The scale the last paint asked for; before any, what the window's
+    // transforms make of a unit.
+    if (frameScale > 0.0f)
+        return frameScale;
+    float scale = juce::Component::getApproximateScaleFactorForComponent (this);
+    if (auto* peer = getPeer())
+        scale *= (float) peer->getPlatformScaleFactor();
+    return std::max (0.01f, scale);
+}
+
+void EyeView::render (float scale)
+{
+    const int w = getWidth(), h = getHeight();
+    const int iw = pictureSide (w, scale), ih = pictureSide (h, scale);
+    // One picture for every frame at this size: only what the last frame
+    // drew is cleared, the rest is still empty.
+    if (! frame.isValid() || frame.getWidth() != iw || frame.getHeight() != ih)
+        frame = juce::Image (juce::Image::ARGB, iw, ih, true);
+    else
+        for (const auto& r : framePixels)
+            frame.clear (r);
+    frameScale = scale;
+
+    shown = EyeFrame::at (snapshot.energy, snapshot.peakLevel, clock(), w, h);
+    makeGlows (scale, shown.radius);
+    {
+        juce::Graphics painter (frame);
+        // The glow, terracotta fading out at 1.5 o: the kept picture of it at
+        // the frame's strength, on whole pixels.
+        const auto centre = centreOf (shown, (float) w, (float) h) * scale;
+        painter.setOpacity (std::clamp (0.18f + 0.3f * shown.energy, 0.0f, 1.0f));
+        painter.drawImageAt (glow, juce::roundToInt (centre.x - (float) glow.getWidth() / 2.0f),
+                             juce::roundToInt (centre.y - (float) glow.getHeight() / 2.0f));
+        painter.addTransform (juce::AffineTransform::scale (scale));
+        drawEmblem (painter, shown, (float) w, (float) h);
+    }
+
+    // The emblem reaches no further than the rays' outer tips and the glow,
+    // wherever the shake puts its centre.
+    const float o = shown.radius;
+    const float reach = 1.56f * o + 3.0f;
+    const auto emblem = juce::Rectangle<float> ((float) w / 2.0f - reach, (float) h / 2.0f - reach, 2.0f * reach, 2.0f * reach);
+    juce::RectangleList<int> pixels ((emblem * scale).getSmallestIntegerContainer().getIntersection (frame.getBounds()));
+    glitch (shown, pixels);
+    framePixels = pixels;
+    drawn.clear();
+    for (const auto& r : pixels)
+    {
+        // The ghost spreads the frame by six units to each side.
+        const auto units = (r.toFloat() / scale).expanded (7.0f, 1.0f).getSmallestIntegerContainer();
+        drawn.add (units.getIntersection (getLocalBounds()));
+    }
+}
+
+void EyeView::makeGlows (float scale, float o)
+{
+    if (glowsScale == scale && glowsRadius == o && glow.isValid())
+        return;
+    glowsScale = scale;
+    glowsRadius = o;
+    // Both fade to nothing at their edge, so their colours at any strength
+    // are these at full strength times that strength.
+    const float r = 1.5f * o * scale;
+    const int side = (int) std::ceil (2.0f * r) + 2;
+    glow = juce::Image (juce::Image::ARGB, side, side, true);
+    {
+        juce::Graphics g (glow);
+        const float c = (float) side / 2.0f;
+        g.setGradientFill (juce::ColourGradient (Palette::terracotta, c, c, Palette::terracotta.withAlpha (0.0f), c + r, c, true));
+        g.fillEllipse (c - r, c - r, 2.0f * r, 2.0f * r);
+    }
+    const float hx = 1.4f * o * scale, hy = 0.95f * o * scale;
+    halo = juce::Image (juce::Image::ARGB, (int) std::ceil (2.0f * hx) + 2, (int) std::ceil (2.0f * hy) + 2, true);
+    {
+        juce::Graphics g (halo);
+        const float cx = (float) halo.getWidth() / 2.0f, cy = (float) halo.getHeight() / 2.0f;
+        g.setGradientFill (juce::ColourGradient (Palette::text, cx, cy, Palette::terracotta.withAlpha (0.0f), cx + hx, cy, true));
+        g.fillEllipse (cx - hx, cy - hy, 2.0f * hx, 2.0f * hy);
+    }
+}
+
+void EyeView::advance()
+{
+    if (getWidth() <= 0 || getHeight() <= 0)
+        return;
+    // What the last frame covered and this one does not is repainted empty.
+    auto changed = drawn;
+    render (currentScale());
+    changed.add (drawn);
+    for (const auto& r : changed)
+        repaint (r);
+}
+
+void EyeView::resized()
+{
+    // A new size: the next paint draws the frame anew, at its own scale.
+    frameScale = 0.0f;
+}
+
 void EyeView::paint (juce::Graphics& g)
 {
     const int w = getWidth(), h = getHeight();
     // Drawn at the screen's own resolution, so a scaled window shows a sharp
-    // eye and copies it without resampling.
+    // eye and copies it without resampling. A picture of another resolution
+    // is drawn anew; the whole view is being painted then (a new size or a
+    // new screen).
     const float scale = std::max (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
-    const int iw = std::max (8, juce::roundToInt ((float) w * scale));
-    const int ih = std::max (8, juce::roundToInt ((float) h * scale));
-    // One picture for every frame at this size: cleared, never made anew.
-    if (! frame.isValid() || frame.getWidth() != iw || frame.getHeight() != ih)
-        frame = juce::Image (juce::Image::ARGB, iw, ih, true);
-    else
-        frame.clear (frame.getBounds());
+    if (frameScale != scale || ! frame.isValid() || frame.getWidth() != pictureSide (w, scale) || frame.getHeight() != pictureSide (h, scale))
+        render (scale);
 
-    const auto f = EyeFrame::at (snapshot.energy, snapshot.peakLevel, clock(), w, h);
-    {
-        juce::Graphics painter (frame);
-        painter.addTransform (juce::AffineTransform::scale (scale));
-        drawEmblem (painter, f, (float) w, (float) h);
-    }
-    glitch (f);
+    const float P = shown.peak;
+    // From here on in the picture's pixels.
+    g.addTransform (juce::AffineTransform::scale (1.0f / scale));
 
-    const float o = f.radius, P = f.peak;
-    const float cx = (float) w / 2.0f, cy = (float) h / 2.0f;
-    g.setGradientFill (juce::ColourGradient (withAlpha (Palette::text, 0.06f + 0.1f * P), cx, cy,
-                                             Palette::terracotta.withAlpha (0.0f), cx + 1.4f * o, cy, true));
-    g.fillEllipse (cx - 1.4f * o, cy - 0.95f * o, 2.8f * o, 1.9f * o);
+    // The halo: cream fading to terracotta and out at 1.4 o, in an ellipse
+    // 2.8 o wide and 1.9 o high around the middle.
+    g.setOpacity (std::clamp (0.06f + 0.1f * P, 0.0f, 1.0f));
+    g.drawImageAt (halo, juce::roundToInt (((float) w * scale - (float) halo.getWidth()) / 2.0f),
+                   juce::roundToInt (((float) h * scale - (float) halo.getHeight()) / 2.0f));
+    g.setOpacity (1.0f);
+    g.drawImageAt (frame, 0, 0);
 
-    const auto logical = juce::AffineTransform::scale (1.0f / scale);
-    g.drawImageTransformed (frame, logical);
-    // The faint, wider ghost: a smear, so the nearest pixel serves.
+    // The faint, wider ghost: the frame stretched by six units to each side,
+    // nearest pixel. Each column of the stretch takes the frame's column at
+    // one of a few whole offsets, so it is drawn as runs of plain copies.
     g.setOpacity (0.12f + 0.12f * P);
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    const float frameW = (float) frame.getWidth() / scale, frameH = (float) frame.getHeight() / scale;
-    g.drawImage (frame, juce::Rectangle<float> (-6.0f, 0.0f, frameW + 12.0f, frameH));
+    const int W = frame.getWidth(), H = frame.getHeight();
+    const float spread = 6.0f * scale, stretch = ((float) W + 2.0f * spread) / (float) W;
+    const int first = (int) std::floor (-spread), last = (int) std::ceil ((float) W + spread);
+    const auto offsetAt = [&] (int x) { return x - (int) std::floor (((float) x + 0.5f + spread) / stretch); };
+    for (int x = first; x < last;)
+    {
+        const int offset = offsetAt (x);
+        int end = x + 1;
+        while (end < last && offsetAt (end) == offset)
+            ++end;
+        juce::Graphics::ScopedSaveState run (g);
+        if (g.reduceClipRegion (x, 0, end - x, H))
+            g.drawImageAt (frame, offset, 0);
+        x = end;
+    }
+}
+
+juce::Point<float> EyeView::centreOf (const EyeFrame& f, float w, float h)
+{
+    float cx = w / 2.0f, cy = h / 2.0f;
+    if (f.shaking)
+    {
+        juce::Random shake ((juce::int64) (f.seconds * 30.0));
+        const float r1 = shake.nextFloat(), r2 = shake.nextFloat();
+        const float T = (f.energy - 0.72f) * f.radius * 0.06f;
+        cx += (2.0f * r1 - 1.0f) * T;
+        cy += (2.0f * r2 - 1.0f) * T;
+    }
+    return { cx, cy };
 }
 
 void EyeView::drawEmblem (juce::Graphics& g, const EyeFrame& f, float w, float h)
 {
     const float E = f.energy, P = f.peak, o = f.radius;
     const double t = f.seconds;
-    float cx = w / 2.0f, cy = h / 2.0f;
-    if (f.shaking)
-    {
-        juce::Random shake ((juce::int64) (t * 30.0));
-        const float r1 = shake.nextFloat(), r2 = shake.nextFloat();
-        const float T = (E - 0.72f) * o * 0.06f;
-        cx += (2.0f * r1 - 1.0f) * T;
-        cy += (2.0f * r2 - 1.0f) * T;
-    }
-
-    // Glow
-    g.setGradientFill (juce::ColourGradient (withAlpha (Palette::terracotta, 0.18f + 0.3f * E), cx, cy,
-                                             Palette::terracotta.withAlpha (0.0f), cx + 1.5f * o, cy, true));
-    g.fillEllipse (cx - 1.5f * o, cy - 1.5f * o, 3.0f * o, 3.0f * o);
+    const auto centre = centreOf (f, w, h);
+    const float cx = centre.x, cy = centre.y;
 
     // Rays
     const float phi = (float) std::fmod ((1.4 * E + 0.1) * t, (double) kTwoPi);
@@ -201,13 +315,14 @@ void EyeView::drawEmblem (juce::Graphics& g, const EyeFrame& f, float w, float h
     g.fillPath (tear);
 }
 
-void EyeView::glitch (const EyeFrame& f)
+void EyeView::glitch (const EyeFrame& f, juce::RectangleList<int>& changed)
 {
     const int W = frame.getWidth(), H = frame.getHeight();
     const float J = f.glitch;
     juce::Image::BitmapData px (frame, juce::Image::BitmapData::readWrite);
 
-    // Drips
+    // Drips: they start on the emblem but may run below it.
+    juce::Rectangle<int> drips;
     for (int n = 0; n < f.drips; ++n)
     {
         const int x = random.nextInt (W);
@@ -220,12 +335,15 @@ void EyeView::glitch (const EyeFrame& f)
         const int L = (int) ((u * (0.45f * J + 0.12f) + 0.04f) * (float) H);
         if (L <= 0)
             continue;
+        drips = drips.getUnion ({ x, y0, m, L });
         for (int j = 0; j < m && x + j < W; ++j)
             for (int y = y0; y < std::min (y0 + L, H); ++y)
                 px.setPixelColour (x + j, y, px.getPixelColour (x + j, y).interpolatedWith (c, 0.75f * (1.0f - (float) (y - y0) / (float) L)));
     }
 
-    // Blocks
+    changed.add (drips.getIntersection (frame.getBounds()));
+
+    // Blocks, anywhere in the view
     if (random.nextFloat() < J + 0.15f)
     {
         for (int n = 0; n < f.maxBlocks; ++n)
@@ -237,6 +355,7 @@ void EyeView::glitch (const EyeFrame& f)
             if (c.getAlpha() < 20)
                 c = (random.nextBool() ? Palette::text : Palette::terracotta).withAlpha ((juce::uint8) 128);
             const int k = random.nextInt (3) + 1;
+            changed.add (juce::Rectangle<int> (bx, by, k * s, s).getIntersection (frame.getBounds()));
             for (int x = bx; x < std::min (bx + k * s, W); ++x)
                 for (int y = by; y < std::min (by + s, H); ++y)
                     px.setPixelColour (x, y, c);
@@ -250,6 +369,7 @@ void EyeView::glitch (const EyeFrame& f)
         const int rows = 1 + random.nextInt (4);
         const int direction = random.nextInt (2) == 1 ? 1 : -1;
         const int shift = direction * (random.nextInt (std::max (2, (int) (0.06f * (float) W * J))) + 3);
+        changed.add (juce::Rectangle<int> (0, y, W, rows).getIntersection (frame.getBounds()));
         rowCopy.resize ((size_t) W);
         for (int row = y; row < std::min (y + rows, H); ++row)
         {

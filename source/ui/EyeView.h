@@ -31,24 +31,52 @@ struct EyeFrame
 // The animated emblem: an eye in a triangle in a dashed ring with rotating
 // rays, which blinks, looks around, narrows and breaks into pixel glitches as
 // the music gets louder. Reads only the snapshot's energy and peak.
+//
+// A frame is drawn once per refresh tick, by advance(), into a picture at
+// the screen's resolution; painting only shows it. Only the part of the view
+// the emblem and its glitches cover, in this frame or the last, is repainted:
+// the rest of the view stays empty.
 class EyeView : public juce::Component
 {
 public:
     explicit EyeView (const korvelle::EditorSnapshot& snapshot);
 
+    // Draws the next frame from the snapshot and the clock, and asks for the
+    // area it changed to be repainted.
+    void advance();
+
     void paint (juce::Graphics&) override;
+    void resized() override;
 
     // The clock in seconds; the wall clock unless a test sets another.
     std::function<double()> clock;
     // Restarts the glitches' random sequence (a test's fixed picture).
     void reseed (juce::int64 seed) { random.setSeed (seed); }
 
+    // Where the last frame drew, in the view's coordinates (halo and ghost included).
+    const juce::RectangleList<int>& drawnArea() const noexcept { return drawn; }
+
 private:
+    // Draws a frame at this many pixels per unit and notes where it drew.
+    void render (float scale);
     void drawEmblem (juce::Graphics&, const EyeFrame&, float w, float h);
-    void glitch (const EyeFrame&);
+    // The emblem's middle, shaking when the music is loud.
+    static juce::Point<float> centreOf (const EyeFrame&, float w, float h);
+    // The glow and the halo, smooth and only ever scaled in strength: drawn
+    // once per size at full strength and kept.
+    void makeGlows (float scale, float radius);
+    // The glitch passes; adds the pixels they changed outside the emblem.
+    void glitch (const EyeFrame&, juce::RectangleList<int>& changed);
+    float currentScale() const;
 
     const korvelle::EditorSnapshot& snapshot;
     juce::Image frame;
+    float frameScale = 0.0f;              // pixels per unit of the picture; 0 until one is drawn
+    juce::RectangleList<int> framePixels; // where the picture holds the frame, in its pixels
+    juce::RectangleList<int> drawn;       // the same in the view's units
+    EyeFrame shown {};                    // the values the picture was drawn from
+    juce::Image glow, halo;
+    float glowsScale = 0.0f, glowsRadius = 0.0f;
     std::vector<juce::PixelARGB> rowCopy; // one row of the frame, for the row shift
     juce::Random random;
 };

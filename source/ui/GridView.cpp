@@ -57,15 +57,20 @@ void GridView::paint (juce::Graphics& g)
 
     if (snapshot.phrasesActive)
     {
-        const bool es = isSpanish();
-        const juce::String n (snapshot.phraseIndex + 1);
-        const auto line = es ? juce::String::fromUTF8 ("MELODÍA: PROBANDO ") + n + "  (KEEP para quedarte con ella)"
-                             : "LEAD: TRYING NEXT " + n + "  (KEEP to keep it)";
+        const auto line = auditionLine (snapshot.phraseIndex, isSpanish());
         const int h = getHeight(), w = getWidth();
         g.setColour (Palette::hot);
         g.setFont (bodyFont (14.0f, true));
         g.drawText (line, 60, h - std::min (h, 16), std::max (0, w - 120), std::min (h, 16), juce::Justification::centredRight, true);
     }
+}
+
+juce::String GridView::auditionLine (int phraseIndex, bool es)
+{
+    // Names the button as it reads in the language shown.
+    const juce::String n (phraseIndex + 1), keep = text (Text::Keep, es);
+    return es ? juce::String::fromUTF8 ("MELODÍA: PROBANDO ") + n + "  (" + keep + " para quedarte con ella)"
+              : "LEAD: TRYING NEXT " + n + "  (" + keep + " to keep it)";
 }
 
 void GridView::paintRow (juce::Graphics& g, const Geometry& geometry, int r)
@@ -150,6 +155,38 @@ void GridView::paintRow (juce::Graphics& g, const Geometry& geometry, int r)
             g.setColour (Palette::terracotta.withAlpha ((juce::uint8) 0x59));
             g.fillRect (cell);
         }
+    }
+}
+
+void GridView::update (bool patternChanged)
+{
+    const auto& s = snapshot;
+    const bool sameRest = shown.valid && std::equal (std::begin (s.muted), std::end (s.muted), std::begin (shown.muted))
+                          && s.phrasesActive == shown.phrasesActive && s.phraseIndex == shown.phraseIndex;
+    if (patternChanged || ! sameRest)
+        repaint();
+    else if (s.playStep != shown.playStep)
+    {
+        repaintPlayCells (shown.playStep);
+        repaintPlayCells (s.playStep);
+    }
+    shown.valid = true;
+    std::copy (std::begin (s.muted), std::end (s.muted), std::begin (shown.muted));
+    shown.phrasesActive = s.phrasesActive;
+    shown.phraseIndex = s.phraseIndex;
+    shown.playStep = s.playStep;
+}
+
+void GridView::repaintPlayCells (int playStep)
+{
+    if (playStep < 0)
+        return;
+    const auto geometry = geometryFor (getWidth(), getHeight());
+    for (int r = 0; r < 4; ++r)
+    {
+        const int v = playStep % std::max (1, (int) snapshot.pattern.tracks[r].length);
+        if (v < kColumns)
+            repaint (geometry.cell (r, v).expanded (1.0f).getSmallestIntegerContainer());
     }
 }
 

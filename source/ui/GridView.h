@@ -17,7 +17,15 @@ public:
     void paint (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override;
 
+    // Once per refresh tick, after the snapshot was taken: repaints what
+    // differs from what was last drawn. A new pattern, a mute or the audition
+    // repaint the grid; a move of the play position only the cells it leaves
+    // and enters.
+    void update (bool patternChanged);
+
     int getSelectedLane() const noexcept { return selectedLane; }
+    // The line under the rows while three next phrases are auditioned.
+    static juce::String auditionLine (int phraseIndex, bool spanish);
 
     // The same numbers serve painting and hit testing.
     // Row names sit left of this; the 32 columns start here.
@@ -34,10 +42,22 @@ public:
 
 private:
     void paintRow (juce::Graphics&, const Geometry&, int row);
+    // The cells the play position lights in each row.
+    void repaintPlayCells (int playStep);
 
     korvelle::EditorPort& port;
     const korvelle::EditorSnapshot& snapshot;
     int selectedLane = 0;
+
+    // What the last update found, to tell what changed since.
+    struct Shown
+    {
+        bool valid = false;
+        bool muted[korvelle::kNumTracks] {};
+        bool phrasesActive = false;
+        int32_t phraseIndex = -1;
+        int32_t playStep = -1;
+    } shown;
 };
 
 } // namespace korvelleui

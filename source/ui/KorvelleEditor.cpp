@@ -9,6 +9,7 @@
 #include "ui/Language.h"
 #include "ui/Palette.h"
 #include "ui/ProductInfo.h"
+#include "ui/StatusWords.h"
 
 #include <algorithm>
 #include <cmath>
@@ -177,6 +178,7 @@ KorvelleEditor::KorvelleEditor (KorvelleProcessor& p)
     helpButton.setTooltip ("Ayuda / Help");
     donateButton.setTooltip (juce::String::fromUTF8 ("Si te gusta, apoya con una donación (PayPal) · If you like it, donate"));
 
+    addMouseListener (this, true);
     setOpaque (true);
     setResizable (true, true);
     setResizeLimits (720, 456, 2400, 1520);
@@ -239,13 +241,21 @@ void KorvelleEditor::fillPresetBox()
         if (preset.name[0] != '\0')
             presetBox.addItem (preset.name, i + 1);
     }
-    presetBox.setSelectedId (processor.getCurrentProgram() + 1, juce::dontSendNotification);
+    presetBox.setSelectedId (shownPresetId(), juce::dontSendNotification);
+}
+
+int KorvelleEditor::shownPresetId()
+{
+    // The box never names a sound that is not loaded.
+    return processor.hasAppliedPreset() ? processor.getCurrentProgram() + 1 : 0;
 }
 
 void KorvelleEditor::stepPreset (int delta)
 {
-    processor.setCurrentProgram ((processor.getCurrentProgram() + delta) % kNumFactoryPresets);
-    presetBox.setSelectedId (processor.getCurrentProgram() + 1, juce::dontSendNotification);
+    // With no preset applied yet, ">" begins at the first and "<" at the last.
+    const int from = processor.hasAppliedPreset() ? processor.getCurrentProgram() : (delta == 1 ? -1 : 0);
+    processor.setCurrentProgram ((from + delta) % kNumFactoryPresets);
+    presetBox.setSelectedId (shownPresetId(), juce::dontSendNotification);
 }
 
 void KorvelleEditor::setSoundPage (int page)
@@ -276,6 +286,7 @@ void KorvelleEditor::applyLanguage()
     languageButton.setTooltip (t (Text::LanguageTip));
     helpButton.setTooltip (t (Text::HelpTip));
     donateButton.setTooltip (t (Text::DonateTip));
+    presetBox.setTextWhenNothingSelected (t (Text::PresetPlaceholder));
 
     const std::pair<juce::TextButton*, Text> buttons[] = {
         { &undoButton, Text::Undo }, { &redoButton, Text::Redo }, { &playButton, Text::Play },
@@ -308,7 +319,8 @@ void KorvelleEditor::applyLanguage()
 
     const std::pair<juce::SettableTooltipClient*, Text> tips[] = {
         { &presetBox, Text::PresetTip }, { &prevButton, Text::PrevTip }, { &nextButton, Text::NextTip },
-        { &undoButton, Text::UndoTip }, { &redoButton, Text::RedoTip }, { &playButton, Text::PlayTip },
+        { &undoButton, Text::UndoTip }, { &redoButton, Text::RedoTip },
+        { &playButton, processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone ? Text::StandalonePlayTip : Text::PlayTip },
         { &summonButton, Text::SummonTip }, { &diceDrumsButton, Text::DrumsTip }, { &diceAcidButton, Text::AcidTip },
         { &diceMelodyButton, Text::MelodyTip }, { &newSoundButton, Text::SoundTip }, { &allDiceButton, Text::AllTip },
         { &shapeBox, Text::ShapeTip }, { &makeMelodyButton, Text::MakeMelodyTip },
@@ -399,25 +411,43 @@ bool KorvelleEditor::isInterestedInFileDrag (const juce::StringArray& files)
     return false;
 }
 
+void KorvelleEditor::mouseDown (const juce::MouseEvent&)
+{
+    // A drop after this press is not the end of an earlier drag-out.
+    midiDrag->forgetOffered();
+    wavDrag->forgetOffered();
+}
+
 void KorvelleEditor::filesDropped (const juce::StringArray& files, int, int)
 {
     for (const auto& f : files)
     {
         if (! isMidiFileName (f))
             continue;
-        processor.importMidiFile (juce::File (f));
+        const juce::File file (f);
+        if (midiDrag->isOffering (file) || wavDrag->isOffering (file))
+            return;
+        processor.importMidiFile (file);
         repaint();
         return;
     }
 }
 
+void KorvelleEditor::tick()
+{
+    // Nothing is drawn for a window nobody sees (hidden or minimised); the
+    // first tick after it shows again catches up.
+    if (isShowing())
+        refresh();
+}
+
 void KorvelleEditor::refresh()
 {
-    port.refresh (snapshot);
+    const bool patternChanged = port.refresh (snapshot);
 
-    eye.repaint();
-    grid.repaint();
-    pads.repaint();
+    eye.advance();
+    grid.update (patternChanged);
+    pads.update();
 
     for (int i = 0; i < 8; ++i)
     {
@@ -440,7 +470,7 @@ void KorvelleEditor::refresh()
     for (int i = 0; i < 3; ++i)
         tryButtons[(size_t) i].setToggleState (snapshot.phrasesActive && snapshot.phraseIndex == i, juce::dontSendNotification);
 
-    const juce::String line = juce::String (snapshot.statusText) + juce::String::fromUTF8 ("  ·  ")
+    const juce::String line = korvelleui::statusWords (snapshot.status, korvelleui::isSpanish()) + juce::String::fromUTF8 ("  ·  ")
                             + juce::String (wholeTempo (snapshot.tempo)) + " BPM";
     if (line != statusLine)
     {
@@ -448,8 +478,8 @@ void KorvelleEditor::refresh()
         content.repaint (place::statusStrip.bounds().getIntersection (content.getLocalBounds()));
     }
 
-    if (presetBox.getSelectedId() != processor.getCurrentProgram() + 1)
-        presetBox.setSelectedId (processor.getCurrentProgram() + 1, juce::dontSendNotification);
+    if (presetBox.getSelectedId() != shownPresetId())
+        presetBox.setSelectedId (shownPresetId(), juce::dontSendNotification);
 
     // PLAY shows the instrument's own transport, but only follows it when it
     // changes, so a click's feedback is not undone before the engine has
@@ -472,7 +502,9 @@ void KorvelleEditor::paint (juce::Graphics& g)
     const bool es = korvelleui::isSpanish();
     if (! backdrop.isValid() || backdrop.getWidth() != w || backdrop.getHeight() != h || backdropSpanish != es)
     {
-        backdrop = juce::Image (juce::Image::RGB, w, h, false);
+        // The window's own pictures are ARGB: a picture of the same kind is
+        // copied row by row, without conversion.
+        backdrop = juce::Image (juce::Image::ARGB, w, h, false);
         backdropSpanish = es;
         juce::Graphics painter (backdrop);
         painter.addTransform (juce::AffineTransform::scale (physical));

@@ -30,6 +30,8 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    // Any press on the window begins a new gesture (heard for every child).
+    void mouseDown (const juce::MouseEvent&) override;
 
     // The design surface: paints the artwork, parents every control.
     class Content : public juce::Component
@@ -54,17 +56,22 @@ public:
     korvelleui::HelpPanel* getHelpPanel() const noexcept { return helpPanel.get(); }
 
     // A dropped ".mid" or ".midi" file (any case) loads into the pattern; of
-    // several, the first such file only.
+    // several, the first such file only. The file this editor is dragging
+    // out is not taken back: a drag that changes its mind over the window
+    // must not overwrite a track.
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
     static bool isMidiFileName (const juce::String& path);
-    // One refresh tick: the timer's work, public so a test can run a tick.
+    // The timer's work: a refresh while the window is showing.
+    void tick();
+    // One refresh: the snapshot taken, and what changed in it repainted.
     void refresh();
 
 private:
-    void timerCallback() override { refresh(); }
+    void timerCallback() override { tick(); }
     void fillPresetBox();
     void stepPreset (int delta);
+    int shownPresetId();
     void addControl (juce::Component& control, const korvelleui::Place& place, int index = 0);
     void addCommandButton (juce::TextButton& button, const korvelleui::Place& place, CommandKind kind, int target = 0);
     void configureKnob (juce::Slider& knob, int valueBoxWidth);

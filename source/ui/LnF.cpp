@@ -22,6 +22,16 @@ namespace
         const auto lift = [] (juce::uint8 v) { return (juce::uint8) (255.0f - (255.0f - (float) v) / 1.15f); };
         return juce::Colour (lift (c.getRed()), lift (c.getGreen()), lift (c.getBlue()), c.getAlpha());
     }
+
+    // A tooltip's text, lines balanced, no wider than a short paragraph.
+    juce::TextLayout tooltipLayout (const juce::String& text, juce::Colour colour)
+    {
+        auto attributed = withSymbolsFromSystemFont (text, bodyFont (15.0f, false), colour);
+        attributed.setJustification (juce::Justification::centred);
+        juce::TextLayout layout;
+        layout.createLayoutWithBalancedLineLengths (attributed, 400.0f);
+        return layout;
+    }
 }
 
 LnF::LnF()
@@ -41,6 +51,9 @@ LnF::LnF()
     setColour (juce::ToggleButton::textColourId, Palette::text);
     setColour (juce::ToggleButton::tickColourId, Palette::terracotta);
     setColour (juce::Label::textColourId, Palette::text);
+    setColour (juce::TooltipWindow::backgroundColourId, Palette::popup);
+    setColour (juce::TooltipWindow::textColourId, Palette::text);
+    setColour (juce::TooltipWindow::outlineColourId, Palette::outline);
 }
 
 void LnF::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
@@ -159,6 +172,41 @@ juce::Label* LnF::createSliderTextBox (juce::Slider& slider)
     label->setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
     label->setColour (juce::Label::outlineColourId, juce::Colours::transparentBlack);
     return label;
+}
+
+void LnF::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool down)
+{
+    const float tickWidth = std::min (15.0f, (float) button.getHeight() * 0.75f) * 1.1f;
+    drawTickBox (g, button, 4.0f, ((float) button.getHeight() - tickWidth) * 0.5f, tickWidth, tickWidth,
+                 button.getToggleState(), button.isEnabled(), highlighted, down);
+
+    g.setColour (button.findColour (juce::ToggleButton::textColourId));
+    g.setFont (bodyFont (15.0f, true));
+    if (! button.isEnabled())
+        g.setOpacity (0.5f);
+    g.drawFittedText (button.getButtonText(),
+                      button.getLocalBounds().withTrimmedLeft (juce::roundToInt (tickWidth) + 10).withTrimmedRight (2),
+                      juce::Justification::centredLeft, 1, 0.8f);
+}
+
+juce::Rectangle<int> LnF::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos, juce::Rectangle<int> parentArea)
+{
+    const auto layout = tooltipLayout (tipText, Palette::text);
+    const int w = (int) (layout.getWidth() + 14.0f);
+    const int h = (int) (layout.getHeight() + 6.0f);
+    return juce::Rectangle<int> (screenPos.x > parentArea.getCentreX() ? screenPos.x - (w + 12) : screenPos.x + 24,
+                                 screenPos.y > parentArea.getCentreY() ? screenPos.y - (h + 6) : screenPos.y + 6, w, h)
+        .constrainedWithin (parentArea);
+}
+
+void LnF::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    const juce::Rectangle<int> area (width, height);
+    g.setColour (findColour (juce::TooltipWindow::backgroundColourId));
+    g.fillRect (area);
+    g.setColour (findColour (juce::TooltipWindow::outlineColourId));
+    g.drawRect (area, 1);
+    tooltipLayout (text, findColour (juce::TooltipWindow::textColourId)).draw (g, area.toFloat());
 }
 
 } // namespace korvelleui

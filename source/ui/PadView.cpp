@@ -58,6 +58,22 @@ int PadView::padAt (juce::Point<float> p) const noexcept
     return -1;
 }
 
+void PadView::drawName (juce::Graphics& g, const juce::String& name, juce::Rectangle<int> area)
+{
+    // Every name the same way in both languages: a word a line, squeezed
+    // to the pad rather than wrapped, the lines centred together.
+    const auto font = bodyFont (15.0f, true);
+    const auto words = juce::StringArray::fromTokens (name, " ", "");
+    const int lineHeight = juce::roundToInt (font.getHeight());
+    int top = area.getCentreY() - words.size() * lineHeight / 2;
+    g.setFont (font);
+    for (const auto& word : words)
+    {
+        g.drawFittedText (word, area.getX(), top, area.getWidth(), lineHeight, juce::Justification::centred, 1, 0.6f);
+        top += lineHeight;
+    }
+}
+
 void PadView::paint (juce::Graphics& g)
 {
     const bool es = isSpanish();
@@ -71,16 +87,26 @@ void PadView::paint (juce::Graphics& g)
         g.drawRoundedRectangle (r.toFloat(), 6.0f, 1.5f);
 
         g.setColour (lit ? Palette::brightText : Palette::text);
-        g.setFont (bodyFont (15.0f, true));
-        g.drawFittedText (juce::String::fromUTF8 (es ? kPadNames[i].spanish : kPadNames[i].english),
-                          r.getX() + 4, r.getY() + 4, std::max (0, r.getWidth() - 8), std::max (0, r.getHeight() - 8),
-                          juce::Justification::centred, 2);
+        drawName (g, juce::String::fromUTF8 (es ? kPadNames[i].spanish : kPadNames[i].english),
+                  { r.getX() + 4, r.getY() + 4, std::max (0, r.getWidth() - 8), std::max (0, r.getHeight() - 8) });
 
         g.setColour (Palette::dimText);
         g.setFont (bodyFont (11.0f, false));
         g.drawText ("PAD " + juce::String (i + 1), r.getX() + 5, r.getY() + 3, std::max (0, r.getWidth() - 10),
                     std::max (0, r.getHeight() - 6), juce::Justification::topLeft, true);
     }
+}
+
+void PadView::update()
+{
+    for (int i = 0; i < kPads; ++i)
+    {
+        const bool lit = isLit (snapshot, i);
+        if (! shownValid || lit != shownLit[i])
+            repaint (padBounds (i).expanded (1));
+        shownLit[i] = lit;
+    }
+    shownValid = true;
 }
 
 void PadView::mouseDown (const juce::MouseEvent& e)

@@ -19,6 +19,9 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
 
+    // Once per refresh tick: repaints the pads whose light changed.
+    void update();
+
     static bool isLit (const korvelle::EditorSnapshot&, int pad) noexcept;
     // The pad at this point, or -1 in the gaps and outside.
     int padAt (juce::Point<float> position) const noexcept;
@@ -26,13 +29,13 @@ public:
 
 private:
     juce::Rectangle<float> padArea (int pad) const noexcept;
+    static void drawName (juce::Graphics&, const juce::String& name, juce::Rectangle<int> area);
 
-public:
-
-private:
     korvelle::EditorPort& port;
     const korvelle::EditorSnapshot& snapshot;
     int pressedPad = -1;
+    bool shownValid = false;
+    bool shownLit[8] {};
 };
 
 } // namespace korvelleui

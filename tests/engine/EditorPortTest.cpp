@@ -103,7 +103,7 @@ TEST_F (EditorPortFixture, KeysTransposeAndPublishedValuesPassThrough)
     EXPECT_TRUE (snapshot.keysTranspose);
     EXPECT_TRUE (h.engine->settings.keysTranspose.load());
     EXPECT_EQ (2, snapshot.pendingScene);
-    EXPECT_STREQ ("NEXT BAR: C", snapshot.statusText);
+    EXPECT_TRUE (snapshot.status == (EngineStatus { StatusCode::NextBar, 2 }));
 
     port.setKeysTranspose (false);
     port.refresh (snapshot);

@@ -31,7 +31,7 @@ namespace
         void stamp (Engine& e, int value) { e.pattern.tracks[AcidTrack].steps[0].notes[1] = (uint8_t) value; }
         int stampOf (const Pattern& p) const { return p.tracks[AcidTrack].steps[0].notes[1]; }
 
-        std::string status() const { return engine->statusText.load(); }
+        EngineStatus status() const { return engine->status.load(); }
     };
 
     bool samePattern (const Pattern& a, const Pattern& b)
@@ -47,7 +47,7 @@ TEST (EngineState, ConstructedEngineStartsBlank)
     EXPECT_EQ (1u, engine->commandCounter);
     EXPECT_EQ (-1, engine->pendingScene.load());
     EXPECT_EQ (-1, engine->phraseIndex);
-    EXPECT_EQ (std::string ("SUMMONED"), engine->statusText.load());
+    EXPECT_EQ (EngineStatus { StatusCode::Summoned }, engine->status.load());
     EXPECT_FALSE (engine->running);
     EXPECT_FALSE (engine->generated);
     for (const auto& t : engine->pattern.tracks)
@@ -135,12 +135,12 @@ TEST_F (EngineFixture, SeventeenPushesKeepSixteenUndos)
         runBlock();
         EXPECT_EQ (expected, stampOf (engine->pattern));
     }
-    EXPECT_EQ (status(), "UNDO");
+    EXPECT_EQ (status(), (EngineStatus { StatusCode::Undone }));
     post (CommandKind::Undo);
     runBlock();
     EXPECT_EQ (2, stampOf (engine->pattern)) << "an empty history changes nothing";
     EXPECT_EQ (0, engine->historyCount);
-    EXPECT_EQ (status(), "UNDO");
+    EXPECT_EQ (status(), (EngineStatus { StatusCode::Undone }));
 }
 
 TEST_F (EngineFixture, RedoRestoresAndRecordsTheUndonePattern)
@@ -156,7 +156,7 @@ TEST_F (EngineFixture, RedoRestoresAndRecordsTheUndonePattern)
     post (CommandKind::Redo);
     runBlock();
     EXPECT_EQ (2, stampOf (engine->pattern));
-    EXPECT_EQ (status(), "REDO");
+    EXPECT_EQ (status(), (EngineStatus { StatusCode::Redone }));
     EXPECT_EQ (1, engine->historyCount);
     EXPECT_EQ (1, stampOf (engine->history[(engine->historyWrite + 15) % 16])) << "the undone-to pattern is the newest entry";
 
@@ -186,7 +186,7 @@ TEST_F (EngineFixture, QueueSceneStoresIntoAnEmptySlotFirst)
     EXPECT_TRUE (engine->sceneUsed[3]);
     EXPECT_TRUE (samePattern (engine->scenes[3], engine->pattern));
     EXPECT_EQ (3, engine->pendingScene.load());
-    EXPECT_EQ (status(), "NEXT BAR: D");
+    EXPECT_EQ (status(), (EngineStatus { StatusCode::NextBar, 3 }));
 
     // A used slot keeps what it holds.
     stamp (*engine, 6);
@@ -206,7 +206,7 @@ TEST_F (EngineFixture, StoreSceneAndOutOfRangeSlots)
     EXPECT_EQ (9, stampOf (engine->scenes[7]));
     EXPECT_EQ (7, engine->currentScene.load());
     EXPECT_EQ (-1, engine->pendingScene.load());
-    EXPECT_EQ (status(), "STORED H");
+    EXPECT_EQ (status(), (EngineStatus { StatusCode::Stored, 7 }));
 }
 
 TEST_F (EngineFixture, EditStepOnDrums)
@@ -222,7 +222,7 @@ TEST_F (EngineFixture, EditStepOnDrums)
     runBlock();
     EXPECT_EQ (0u, s.drumMask);
     EXPECT_EQ (Rest, s.gate) << "removing the last drum rests the step";
-    EXPECT_EQ (status(), "SUMMONED") << "editing leaves the status text";
+    EXPECT_EQ (status(), (EngineStatus { StatusCode::Summoned })) << "editing leaves the status";
 }
 
 TEST_F (EngineFixture, EditStepOnPitchedTracks)
@@ -293,7 +293,7 @@ TEST_F (EngineFixture, TryAndKeepPhrase)
     post (CommandKind::TryPhrase, 2);
     runBlock();
     EXPECT_EQ (2, engine->phraseIndex);
-    EXPECT_EQ (status(), "TRY 3");
+    EXPECT_EQ (status(), (EngineStatus { StatusCode::Trying, 2 }));
 
     post (CommandKind::KeepPhrase);
     runBlock();
@@ -302,7 +302,7 @@ TEST_F (EngineFixture, TryAndKeepPhrase)
     EXPECT_FALSE (engine->phrasesActive);
     EXPECT_EQ (-1, engine->phraseIndex);
     EXPECT_EQ (1, engine->historyCount);
-    EXPECT_EQ (status(), "KEPT");
+    EXPECT_EQ (status(), (EngineStatus { StatusCode::Kept }));
 }
 
 TEST_F (EngineFixture, PadsFlipMutesAndHoldPerformancePads)

@@ -1,5 +1,4 @@
 #include "engine/Engine.h"
-#include "engine/StatusText.h"
 #include "engine/StyleSoundRequest.h"
 #include "generate/MelodyGenerator.h"
 #include "generate/StepWriting.h"
@@ -39,7 +38,7 @@ namespace
             engine->settings.fusion = fusion;
         }
 
-        std::string status() const { return engine->statusText.load(); }
+        EngineStatus status() const { return engine->status.load(); }
         const Track& track (int t) const { return engine->pattern.tracks[t]; }
     };
 
@@ -87,7 +86,7 @@ TEST_F (Generation, SameSeedSameSettingsSamePattern)
     EXPECT_TRUE (same (engine->pattern, other->pattern));
     EXPECT_EQ (engine->styleSoundPending.load(), other->styleSoundPending.load());
     EXPECT_EQ (engine->settings.mood, other->settings.mood);
-    EXPECT_EQ (status(), "SUMMONED");
+    EXPECT_EQ (status(), (EngineStatus { StatusCode::Summoned }));
 }
 
 TEST_F (Generation, AcidStyleAloneDecidesEverything)
@@ -153,11 +152,11 @@ TEST_F (Generation, DiceNeverTouchTempoOrSwing)
     run (CommandKind::Summon, 77);
     const float tempo = engine->pattern.tempo;
     const float swing = engine->pattern.swing;
-    struct Case { CommandKind kind; const char* const* texts; int count; int track; };
+    struct Case { CommandKind kind; StatusCode code; int count; int track; };
     const Case cases[] = {
-        { CommandKind::DiceDrums, korvelle::status::kDrumDice, 5, DrumTrack },
-        { CommandKind::DiceAcid, korvelle::status::kAcidDice, 5, AcidTrack },
-        { CommandKind::DiceMelody, korvelle::status::kMelodyDice, 3, -1 },
+        { CommandKind::DiceDrums, StatusCode::DrumDice, 5, DrumTrack },
+        { CommandKind::DiceAcid, StatusCode::AcidDice, 5, AcidTrack },
+        { CommandKind::DiceMelody, StatusCode::MelodyDice, 3, -1 },
     };
     for (const auto& c : cases)
     {
@@ -168,21 +167,19 @@ TEST_F (Generation, DiceNeverTouchTempoOrSwing)
             run (c.kind);
             EXPECT_EQ (tempo, engine->pattern.tempo);
             EXPECT_EQ (swing, engine->pattern.swing);
-            int which = -1;
-            for (int v = 0; v < c.count; ++v)
-                if (status() == c.texts[v])
-                    which = v;
-            ASSERT_GE (which, 0) << status();
+            ASSERT_EQ (c.code, status().code);
+            const int which = status().argument;
+            ASSERT_LT (which, c.count);
             seen[which] = true;
             for (int t = 0; t < kNumTracks; ++t)
             {
                 const bool mayChange = c.track >= 0 ? t == c.track : (t == LeadTrack || t == BassTrack);
                 if (! mayChange)
-                    EXPECT_TRUE (same (before.tracks[t], engine->pattern.tracks[t])) << status() << " changed track " << t;
+                    EXPECT_TRUE (same (before.tracks[t], engine->pattern.tracks[t])) << "variation " << which << " changed track " << t;
             }
         }
         for (int v = 0; v < c.count; ++v)
-            EXPECT_TRUE (seen[v]) << c.texts[v];
+            EXPECT_TRUE (seen[v]) << "variation " << v;
     }
 }
 
@@ -198,7 +195,7 @@ TEST_F (Generation, NewSoundLeavesPatternAndHistory)
     for (int i = 0; i < 80; ++i)
     {
         run (CommandKind::NewSound);
-        EXPECT_EQ (status(), "NEW SOUND");
+        EXPECT_EQ (status(), (EngineStatus { StatusCode::NewSound }));
         const int code = engine->soundRequest.load();
         const bool valid = (code >= 1 && code <= 5) || (code >= 100 && code <= 104) || (code >= 200 && code <= 206)
                            || (code >= 300 && code <= 399);
@@ -222,7 +219,7 @@ TEST_F (Generation, AllDiceRecordsFourStepsBack)
     const int count = engine->historyCount;
 
     run (CommandKind::AllDice);
-    EXPECT_EQ (status(), "ALL DICE");
+    EXPECT_EQ (status(), (EngineStatus { StatusCode::AllDice }));
     EXPECT_EQ (count + 4, engine->historyCount);
     EXPECT_EQ (counter + 4, engine->commandCounter) << "three complete commands inside, each seeded";
 
@@ -268,7 +265,7 @@ TEST_F (Generation, MakeMelodyUsesShapeAndDensity)
     engine->settings.density = 0.1f;
     engine->commandCounter = 40;
     run (CommandKind::MakeMelody, ArpeggioShape);
-    EXPECT_EQ (status(), "MELODY");
+    EXPECT_EQ (status(), (EngineStatus { StatusCode::MadeMelody }));
     const Track sparse = track (LeadTrack);
     EXPECT_TRUE (same (summoned.tracks[DrumTrack], track (DrumTrack)));
 
@@ -293,7 +290,7 @@ TEST_F (Generation, PhrasesAuditionAndKeep)
     const int count = engine->historyCount;
 
     run (CommandKind::NextPhrases);
-    EXPECT_EQ (status(), "3 NEXT PHRASES");
+    EXPECT_EQ (status(), (EngineStatus { StatusCode::NextPhrases }));
     EXPECT_TRUE (engine->phrasesActive);
     EXPECT_EQ (0, engine->phraseIndex);
     EXPECT_EQ (count, engine->historyCount) << "no history for the audition";
@@ -301,7 +298,7 @@ TEST_F (Generation, PhrasesAuditionAndKeep)
     const Track mirror = engine->phrases[0];
 
     run (CommandKind::KeepPhrase);
-    EXPECT_EQ (status(), "KEPT");
+    EXPECT_EQ (status(), (EngineStatus { StatusCode::Kept }));
     EXPECT_FALSE (engine->phrasesActive);
     EXPECT_TRUE (same (mirror, track (LeadTrack))) << "without a TRY the mirror is kept";
 
@@ -316,7 +313,7 @@ TEST_F (Generation, NextPhrasePadStartsThenCycles)
     run (CommandKind::Pad, 7); // and released
     EXPECT_TRUE (engine->phrasesActive);
     EXPECT_EQ (0, engine->phraseIndex);
-    EXPECT_EQ (status(), "3 NEXT PHRASES");
+    EXPECT_EQ (status(), (EngineStatus { StatusCode::NextPhrases }));
     const Track first = engine->phrases[1];
 
     for (int expected : { 1, 2, 0 })

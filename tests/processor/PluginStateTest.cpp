@@ -98,6 +98,7 @@ TEST_F (PluginState, RoundTripRestoresEverything)
     for (int s = 0; s < kNumScenes; ++s)
         EXPECT_EQ (a.sceneUsed[s], b.sceneUsed[s]) << s;
     EXPECT_EQ (17, other.getCurrentProgram());
+    EXPECT_TRUE (other.hasAppliedPreset());
     EXPECT_TRUE (b.generated) << "the loaded pattern counts as the first one";
 
     juce::MemoryBlock again;
@@ -128,13 +129,14 @@ TEST_F (PluginState, BlockLayout)
     EXPECT_EQ (kNumParams, xml->getNumChildElements());
     EXPECT_EQ (juce::String ("drumPitch"), xml->getChildElement (paramIndex ("drumPitch"))->getStringAttribute ("id"));
     const int n = xml->getNumAttributes();
-    ASSERT_GE (n, 5);
-    const char* order[5] = { "pattern", "scenes", "scenesUsed", "preset", "version" };
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ (juce::String (order[i]), xml->getAttributeName (n - 5 + i));
+    ASSERT_GE (n, 6);
+    const char* order[6] = { "pattern", "scenes", "scenesUsed", "preset", "version", "presetApplied" };
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ (juce::String (order[i]), xml->getAttributeName (n - 6 + i));
     EXPECT_EQ (juce::String ("00000000").length(), xml->getStringAttribute ("scenesUsed").length());
     EXPECT_EQ (juce::String ("01000010"), xml->getStringAttribute ("scenesUsed"));
     EXPECT_EQ (juce::String ("2"), xml->getStringAttribute ("version"));
+    EXPECT_EQ (juce::String ("0"), xml->getStringAttribute ("presetApplied")) << "no preset was applied here";
     EXPECT_TRUE (xml->getStringAttribute ("pattern").startsWith ("4128."));
     EXPECT_TRUE (xml->getStringAttribute ("scenes").startsWith ("33024."));
 }

@@ -106,7 +106,62 @@ TEST_F (EditorFixture, PresetBoxListsEveryPresetUnderItsCategory)
     EXPECT_EQ (kNumFactoryPresets, box.getNumItems());
     for (int i = 0; i < kNumFactoryPresets; ++i)
         EXPECT_EQ (juce::String (kFactoryPresets[i].name), box.getItemText (i));
-    EXPECT_EQ (processor->getCurrentProgram() + 1, box.getSelectedId());
+    processor->setCurrentProgram (4);
+    editor->refresh();
+    EXPECT_EQ (5, box.getSelectedId());
+}
+
+namespace
+{
+    // The saved block as a host keeps it, and read back into a new instance.
+    juce::MemoryBlock savedState (KorvelleProcessor& p)
+    {
+        juce::MemoryBlock block;
+        p.getStateInformation (block);
+        return block;
+    }
+}
+
+TEST_F (EditorFixture, PresetBoxNamesOnlyAPresetThatWasApplied)
+{
+    const auto box = [this] () -> juce::ComboBox& { return find<juce::ComboBox> ("preset"); };
+    const auto reopenWith = [this] (const juce::MemoryBlock& state) {
+        close();
+        processor = std::make_unique<KorvelleProcessor>();
+        processor->prepareToPlay (48000.0, 256);
+        processor->setStateInformation (state.getData(), (int) state.getSize());
+        open();
+        editor->refresh();
+    };
+
+    // A new instance holds the initial sound, not the first preset's.
+    editor->refresh();
+    EXPECT_EQ (0, box().getSelectedId());
+    EXPECT_EQ (juce::String ("CHOOSE A PRESET"), box().getTextWhenNothingSelected());
+    click ("language");
+    EXPECT_EQ (juce::String ("ELIGE UN PRESET"), box().getTextWhenNothingSelected());
+    click ("language");
+    const auto fresh = savedState (*processor);
+
+    click ("next");
+    editor->refresh();
+    EXPECT_EQ (1, box().getSelectedId()) << "the first preset after none";
+    const auto applied = savedState (*processor);
+
+    reopenWith (applied);
+    EXPECT_EQ (1, box().getSelectedId()) << "restored: the state says the preset was applied";
+    reopenWith (fresh);
+    EXPECT_EQ (0, box().getSelectedId()) << "restored: no preset was ever applied";
+
+    // A block saved before the instrument said so names no preset either.
+    auto xml = juce::AudioProcessor::getXmlFromBinary (applied.getData(), (int) applied.getSize());
+    ASSERT_NE (nullptr, xml);
+    xml->removeAttribute ("presetApplied");
+    juce::MemoryBlock older;
+    juce::AudioProcessor::copyXmlToBinary (*xml, older);
+    reopenWith (older);
+    EXPECT_EQ (0, box().getSelectedId());
+    EXPECT_EQ (0, processor->getCurrentProgram()) << "the preset number itself loads as before";
 }
 
 TEST_F (EditorFixture, SoundPagesFollowTheParameterTable)
@@ -185,6 +240,24 @@ TEST_F (EditorFixture, RefreshShowsWhatTheEngineDoes)
     EXPECT_TRUE (find<juce::Button> ("play").getToggleState());
     EXPECT_TRUE (find<juce::Button> ("keysTranspose").getToggleState());
     EXPECT_TRUE (engine().settings.keysTranspose.load());
+}
+
+TEST_F (EditorFixture, NextBarLeavesTheStatusLineOnceTheSceneCameIn)
+{
+    click ("play");
+    block(); // past the first bar line
+    click ("scene1");
+    block();
+    editor->refresh();
+    ASSERT_TRUE (editor->getStatusLine().startsWith ("NEXT BAR: B")) << editor->getStatusLine();
+
+    // Play on to the bar line, where B comes in.
+    for (int i = 0; i < 2000 && engine().pendingScene.load() >= 0; ++i)
+        block();
+    ASSERT_EQ (1, engine().currentScene.load());
+    editor->refresh();
+    EXPECT_FALSE (editor->getStatusLine().contains ("NEXT BAR")) << editor->getStatusLine();
+    EXPECT_TRUE (editor->getStatusLine().startsWith ("SCENE B")) << editor->getStatusLine();
 }
 
 TEST_F (EditorFixture, HostTempoShowsInTheStatusLine)

@@ -94,6 +94,7 @@ struct EditorPicture : EditorFixture
         auto& eye = find<korvelleui::EyeView> ("eye");
         eye.clock = [] { return 1.0; };
         eye.reseed (1);
+        eye.advance();
         return snapshotOf (*editor);
     }
 };

@@ -177,4 +177,44 @@ TEST_F (EditorFixture, DroppedMidiFilesLoadByTheirName)
     folder.deleteRecursively();
 }
 
+TEST_F (Drags, TheFileBeingDraggedOutIsNotTakenBack)
+{
+    // SUMMON, drag the MIDI out, change your mind and let go over the grid:
+    // the system reports that drop after the button's release and the drag's end.
+    click ("summon");
+    block();
+    const Pattern before = engine().pattern;
+    drag (button ("midiDrag"), 7.0f);
+    ASSERT_EQ (1u, offered.size());
+    const juce::StringArray dropped { offered[0].getFullPathName() };
+    editor->filesDropped (dropped, 400, 400);
+    block();
+    EXPECT_TRUE (same (before, engine().pattern)) << "no track overwritten by the pattern's own file";
+
+    // After the next press on the window the file is one like any other.
+    editor->mouseDown (mouseAt (find ("grid"), { 1.0f, 1.0f }));
+    editor->filesDropped (dropped, 400, 400);
+    EXPECT_FALSE (same (before, engine().pattern));
+    offered[0].deleteFile();
+}
+
+TEST_F (EditorFixture, ADroppedFileIsOneStepOfTheHistory)
+{
+    juce::TemporaryFile temp (".mid");
+    const auto file = midiFileAt (temp.getFile(), 76, 1);
+    click ("summon");
+    block();
+    const Pattern before = engine().pattern;
+    editor->filesDropped ({ file.getFullPathName() }, 10, 10);
+    const Pattern imported = engine().pattern;
+    ASSERT_FALSE (same (before, imported));
+
+    click ("undo");
+    block();
+    EXPECT_TRUE (same (before, engine().pattern)) << "UNDO brings back the pattern from before the drop";
+    click ("redo");
+    block();
+    EXPECT_TRUE (same (imported, engine().pattern)) << "and REDO the dropped notes";
+}
+
 } // namespace korvelle::testing

@@ -1,6 +1,9 @@
 #include "EditorFixture.h"
 
+#include "ui/EditorLayout.h"
 #include "ui/EditorTexts.h"
+#include "ui/Fonts.h"
+#include "ui/StatusWords.h"
 
 namespace korvelle::testing
 {
@@ -148,6 +151,184 @@ TEST (EditorTexts, EveryTextExistsInBothLanguages)
         EXPECT_TRUE (korvelleui::text (id, false).isNotEmpty()) << i;
         EXPECT_TRUE (korvelleui::text (id, true).isNotEmpty()) << i;
     }
+}
+
+namespace
+{
+    const juce::ModifierKeys shift { juce::ModifierKeys::shiftModifier };
+
+    // The pixels of cream text on a dark ground (the pads' names, the toggles' labels).
+    bool isInk (juce::Colour c) { return c.getRed() > 200 && c.getGreen() > 190; }
+
+    // Rows from the first to the last holding ink inside the area.
+    int inkHeight (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        int top = -1, bottom = -1;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (isInk (image.getPixelAt (x, y)))
+                {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                    break;
+                }
+        return top < 0 ? 0 : bottom - top + 1;
+    }
+
+    // The leftmost and rightmost columns holding ink inside the area; empty when none.
+    juce::Range<int> inkColumns (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        int left = -1, right = -1;
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                if (isInk (image.getPixelAt (x, y)))
+                {
+                    left = left < 0 ? x : left;
+                    right = x;
+                    break;
+                }
+        return left < 0 ? juce::Range<int>() : juce::Range<int> (left, right + 1);
+    }
+}
+
+TEST_F (EditorFixture, TheStatusLineSpeaksTheChosenLanguage)
+{
+    struct Case { const char* control; juce::ModifierKeys mods; const char* english; const char* spanish; };
+    const Case cases[] = {
+        { "summon", {}, "SUMMONED", "INVOCADO" },
+        { "scene2", {}, "NEXT BAR: C", "SIGUIENTE COMPÁS: C" },
+        { "scene4", shift, "STORED E", "GUARDADO EN E" },
+        { "newSound", {}, "NEW SOUND", "SONIDO NUEVO" },
+        { "allDice", {}, "ALL DICE", "TODOS LOS DADOS" },
+        { "undo", {}, "UNDO", "DESHECHO" },
+        { "redo", {}, "REDO", "REHECHO" },
+        { "makeMelody", {}, "MELODY", "MELODÍA CREADA" },
+        { "nextPhrases", {}, "3 NEXT PHRASES", "3 IDEAS NUEVAS" },
+        { "try1", {}, "TRY 2", "PRUEBA 2" },
+        { "keep", {}, "KEPT", "FRASE ELEGIDA" },
+    };
+    for (const auto& c : cases)
+    {
+        click (c.control, c.mods);
+        block();
+        for (const bool spanish : { false, true })
+        {
+            korvelleui::setSpanish (spanish);
+            editor->applyLanguage();
+            editor->refresh();
+            const auto words = juce::String::fromUTF8 (spanish ? c.spanish : c.english) + juce::String::fromUTF8 ("  ·  ");
+            EXPECT_TRUE (editor->getStatusLine().startsWith (words)) << c.control << ": " << editor->getStatusLine();
+        }
+        korvelleui::setSpanish (false);
+        editor->applyLanguage();
+    }
+}
+
+TEST_F (EditorFixture, PadNamesAreLaidOutOneWay)
+{
+    // Two words on two lines, one word on one, whatever their length.
+    const int lines[8] = { 2, 2, 2, 2, 1, 1, 1, 2 };
+    auto& pads = find<korvelleui::PadView> ("pads");
+    for (const bool spanish : { false, true })
+    {
+        korvelleui::setSpanish (spanish);
+        editor->applyLanguage();
+        editor->refresh();
+        const auto image = pads.createComponentSnapshot (pads.getLocalBounds());
+        for (int i = 0; i < 8; ++i)
+        {
+            // One line of the 15-pixel face stands at most 15 pixels high, accents included.
+            const int height = inkHeight (image, pads.padBounds (i).reduced (4));
+            EXPECT_EQ (lines[i], height > 17 ? 2 : 1) << (spanish ? "Spanish" : "English") << " pad " << i + 1 << ": " << height << " rows";
+        }
+    }
+    korvelleui::setSpanish (false);
+}
+
+TEST_F (EditorFixture, TogglesSpeakInTheBodyFaceAndStayInsideThePanel)
+{
+    const auto picture = [this] { return editor->getContent().createComponentSnapshot ({ 0, 0, 1200, 760 }, true, 1.0f); };
+    // The label's ink, right of the tick box and as far right as it may spill.
+    const auto label = [] (const juce::Image& image, const juce::Rectangle<int> toggle, int right) {
+        return inkColumns (image, toggle.withTrimmedLeft (24).withTrimmedBottom (4).withTrimmedTop (4).withRight (right));
+    };
+    const auto scaleLock = korvelleui::place::scaleLock.bounds();
+    const auto keysTranspose = korvelleui::place::keysTranspose.bounds();
+
+    const auto english = picture();
+    const float expected = korvelleui::bodyFont (15.0f, true).getStringWidthFloat ("SCALE LOCK");
+    EXPECT_NEAR (expected, (float) label (english, scaleLock, keysTranspose.getX()).getLength(), 3.0f) << "SCALE LOCK in the body face";
+
+    click ("language");
+    const auto spanish = picture();
+    // The LIVE panel's controls end 8 pixels before its edge at 1180.
+    EXPECT_LE (label (spanish, keysTranspose, 1200).getEnd(), 1172) << "TECLAS TRANSPONEN inside the panel";
+    click ("language");
+
+    const juce::String tip ("Keys snap to the mood's scale");
+    const auto bounds = editor->getLookAndFeel().getTooltipBounds (tip, {}, { 0, 0, 2000, 2000 });
+    EXPECT_NEAR (korvelleui::bodyFont (15.0f, false).getStringWidthFloat (tip) + 14.0f, (float) bounds.getWidth(), 3.0f)
+        << "tooltips in the body face";
+}
+
+TEST_F (EditorFixture, PlayTooltipInBothLanguagesAndRightForTheStandalone)
+{
+    const auto tips = [this] {
+        const auto english = find<juce::Button> ("play").getTooltip();
+        click ("language");
+        const auto spanish = find<juce::Button> ("play").getTooltip();
+        click ("language");
+        return std::pair<juce::String, juce::String> (english, spanish);
+    };
+    const auto plugin = tips();
+    EXPECT_NE (plugin.first, plugin.second);
+    EXPECT_TRUE (plugin.first.contains ("DAW"));
+    EXPECT_TRUE (plugin.second.contains ("DAW"));
+
+    close();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    processor = std::make_unique<KorvelleProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    processor->prepareToPlay (48000.0, 256);
+    open();
+    const auto standalone = tips();
+    EXPECT_NE (standalone.first, standalone.second);
+    EXPECT_FALSE (standalone.first.contains ("DAW")) << "the standalone program has no DAW";
+    EXPECT_FALSE (standalone.second.contains ("DAW"));
+}
+
+TEST_F (EditorFixture, TheAuditionLineNamesTheKeepButtonAsItReads)
+{
+    for (const bool spanish : { false, true })
+    {
+        korvelleui::setSpanish (spanish);
+        editor->applyLanguage();
+        const auto line = korvelleui::GridView::auditionLine (1, spanish);
+        EXPECT_TRUE (line.contains ("(" + find<juce::Button> ("keep").getButtonText() + " ")) << line;
+        EXPECT_TRUE (line.contains ("2")) << line;
+    }
+    korvelleui::setSpanish (false);
+}
+
+TEST (StatusWords, EveryVariationOfTheDiceIsWordedInBothLanguages)
+{
+    struct Dice { StatusCode code; int variations; };
+    for (const Dice dice : { Dice { StatusCode::DrumDice, 5 }, Dice { StatusCode::AcidDice, 5 }, Dice { StatusCode::MelodyDice, 3 } })
+        for (const bool spanish : { false, true })
+        {
+            juce::StringArray seen;
+            for (int v = 0; v < dice.variations; ++v)
+            {
+                const auto words = korvelleui::statusWords ({ dice.code, (uint8_t) v }, spanish);
+                EXPECT_TRUE (words.isNotEmpty());
+                EXPECT_FALSE (seen.contains (words)) << words;
+                seen.add (words);
+            }
+            EXPECT_TRUE (korvelleui::statusWords ({ dice.code, (uint8_t) dice.variations }, spanish).isEmpty())
+                << "a variation the editor does not know says nothing";
+        }
+    EXPECT_TRUE (korvelleui::statusWords ({ StatusCode::NextBar, 8 }, true).isEmpty());
+    EXPECT_TRUE (korvelleui::statusWords ({ static_cast<StatusCode> (200), 0 }, false).isEmpty());
 }
 
 } // namespace korvelle::testing

@@ -127,6 +127,7 @@ TEST (Eye, PaintsAtEverySizeAndMovesWithTheMusic)
         snapshot.energy = energy;
         snapshot.peakLevel = energy;
         eye.reseed (7);
+        eye.advance();
         return eye.createComponentSnapshot (eye.getLocalBounds());
     };
     const auto quiet = frameAt (0.0f), loud = frameAt (1.0f);

@@ -1,0 +1,150 @@
+// What the editor draws, and when: only what changed, and nothing while
+// nobody can see the window.
+#include "BareDisplay.h"
+#include "EditorFixture.h"
+
+namespace korvelle::testing
+{
+
+namespace
+{
+    // Takes every repaint the editor asks for, in its own coordinates, and
+    // keeps it from the screen.
+    struct RepaintRecorder : juce::CachedComponentImage
+    {
+        explicit RepaintRecorder (juce::Component& c) : owner (c) {}
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override
+        {
+            asked.add (owner.getLocalBounds());
+            return false;
+        }
+        bool invalidate (const juce::Rectangle<int>& area) override
+        {
+            asked.add (area);
+            return false;
+        }
+        void releaseResources() override {}
+
+        juce::Component& owner;
+        juce::RectangleList<int> asked;
+    };
+
+    long areaOf (const juce::RectangleList<int>& list)
+    {
+        long a = 0;
+        for (const auto& r : list)
+            a += (long) r.getWidth() * r.getHeight();
+        return a;
+    }
+
+    // The editor in a window on the (virtual) display, with every repaint it
+    // asks for recorded.
+    struct Drawing : EditorFixture
+    {
+        RepaintRecorder* recorder = nullptr;
+
+        Drawing()
+        {
+            ignoreDisplayErrors();
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+            recorder = new RepaintRecorder (*editor);
+            editor->setCachedComponentImage (recorder); // the editor owns it
+        }
+
+        juce::Rectangle<int> inEditor (const char* id) { return editor->getLocalArea (&editor->getContent(), find (id).getBounds()); }
+
+        // One tick of the timer, the repaints it asked for.
+        juce::RectangleList<int> tick()
+        {
+            recorder->asked.clear();
+            editor->tick();
+            return recorder->asked;
+        }
+
+        // Audio until the play position has moved on by a step.
+        void playOnToTheNextStep()
+        {
+            const int from = engine().playStep.load();
+            for (int i = 0; i < 200 && engine().playStep.load() == from; ++i)
+                block();
+        }
+    };
+}
+
+TEST_F (Drawing, NothingIsDrawnForAMinimisedOrHiddenWindow)
+{
+    EXPECT_FALSE (tick().isEmpty()) << "a window on the screen animates";
+    click ("play");
+    const auto window = editor->getPeer()->getNativeHandle();
+    for (const bool minimise : { true, false })
+    {
+        if (minimise)
+            showAsMinimised (window, true);
+        else
+            editor->setVisible (false);
+        for (int i = 0; i < 20; ++i)
+        {
+            block();
+            EXPECT_TRUE (tick().isEmpty()) << (minimise ? "minimised" : "hidden") << ", tick " << i;
+        }
+        showAsMinimised (window, false);
+        editor->setVisible (true);
+        EXPECT_FALSE (tick().isEmpty()) << "and it catches up once it shows again";
+    }
+}
+
+TEST_F (Drawing, AStoppedInstrumentRepaintsOnlyTheEyesEmblem)
+{
+    block();
+    tick();
+    const auto eye = inEditor ("eye");
+    for (int i = 0; i < 10; ++i)
+    {
+        block();
+        const auto asked = tick();
+        EXPECT_TRUE (eye.contains (asked.getBounds())) << asked.getBounds().toString();
+        // The emblem sits in the middle of its wide view.
+        EXPECT_LT (areaOf (asked), (long) eye.getWidth() * eye.getHeight() * 3 / 4) << asked.getBounds().toString();
+    }
+}
+
+TEST_F (Drawing, APlayingInstrumentAddsOnlyTheCellsThePlayPositionLeavesAndEnters)
+{
+    click ("play");
+    block();
+    tick();
+    const auto eye = inEditor ("eye"), grid = inEditor ("grid");
+    for (int step = 0; step < 6; ++step)
+    {
+        playOnToTheNextStep();
+        auto asked = tick();
+        asked.subtract (eye);
+        EXPECT_TRUE (grid.contains (asked.getBounds())) << asked.getBounds().toString();
+        // Four rows, a cell left and a cell entered in each: 8 cells of at most 17 x 59 units.
+        const float scale = (float) editor->getWidth() / 1200.0f;
+        EXPECT_LE (areaOf (asked), (long) (8 * 19 * 61 * scale * scale)) << "step " << step;
+        EXPECT_FALSE (asked.isEmpty()) << "the play position moved";
+    }
+}
+
+TEST_F (Drawing, APadRepaintsWhenItsLightChanges)
+{
+    tick();
+    const auto eye = inEditor ("eye"), pads = inEditor ("pads");
+    click ("nextPhrases"); // pad 8 lights through the audition
+    block();
+    auto asked = tick();
+    asked.clipTo (pads);
+    ASSERT_FALSE (asked.isEmpty());
+    EXPECT_LT (asked.getBounds().getWidth(), pads.getWidth() / 2) << "the lit pad, not all eight";
+    EXPECT_LT (asked.getBounds().getHeight(), pads.getHeight() / 2 + 4);
+
+    block();
+    asked = tick();
+    asked.subtract (eye);
+    EXPECT_TRUE (asked.isEmpty()) << "nothing else changed: " << asked.getBounds().toString();
+}
+
+} // namespace korvelle::testing
