@@ -9,7 +9,7 @@ namespace korvelle
 
 // What a state block may hold besides the parameters: the attributes the
 // processor adds to the root element, in the order they are written.
-inline constexpr const char* kStateAttributes[] = { "pattern", "scenes", "scenesUsed", "preset", "version" };
+inline constexpr const char* kStateAttributes[] = { "pattern", "scenes", "scenesUsed", "preset", "version", "presetApplied" };
 
 // The parameters as a saved state lists them: a root element of the tree's
 // type holding one "PARAM" element per parameter, in the host's order, with

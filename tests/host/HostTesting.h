@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace korvelle::testing
@@ -15,6 +16,29 @@ inline const char* const kParamNames[64] = {
     "Echo Heads", "Echo Time", "Echo Repeats", "Tape Wow", "Reverb Size", "Reverb Damp", "Bit Crush", "Rate Crush",
     "Style A", "Style B", "Fusion", "Chaos", "Feel", "Key", "Swing", "Density",
     "Drums Level", "Drums Echo", "Lead Echo", "Lead Reverb", "Stutter Rate", "Keys Play", "Scale Lock", "Master",
+};
+
+// The built VST3 bundle, found and loaded through the framework's hosting.
+struct Vst3Fixture : ::testing::Test
+{
+    juce::AudioPluginFormatManager formats;
+    juce::OwnedArray<juce::PluginDescription> found;
+
+    void SetUp() override
+    {
+        formats.addFormat (new juce::VST3PluginFormat());
+        juce::VST3PluginFormat vst3;
+        vst3.findAllTypesForFile (found, KORVELLE_VST3_BUNDLE);
+        ASSERT_EQ (1, found.size()) << "bundle: " << KORVELLE_VST3_BUNDLE;
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> load (double rate = 48000.0, int block = 512)
+    {
+        juce::String error;
+        auto instance = formats.createPluginInstance (*found[0], rate, block, error);
+        EXPECT_NE (nullptr, instance) << error;
+        return instance;
+    }
 };
 
 inline void runBlocks (juce::AudioPluginInstance& plugin, int blocks)

@@ -26,27 +26,7 @@ namespace
         return out;
     }
 
-    struct Vst3Host : ::testing::Test
-    {
-        juce::AudioPluginFormatManager formats;
-        juce::OwnedArray<juce::PluginDescription> found;
-
-        void SetUp() override
-        {
-            formats.addFormat (new juce::VST3PluginFormat());
-            juce::VST3PluginFormat vst3;
-            vst3.findAllTypesForFile (found, KORVELLE_VST3_BUNDLE);
-            ASSERT_EQ (1, found.size()) << "bundle: " << KORVELLE_VST3_BUNDLE;
-        }
-
-        std::unique_ptr<juce::AudioPluginInstance> load (double rate = 48000.0, int block = 512)
-        {
-            juce::String error;
-            auto instance = formats.createPluginInstance (*found[0], rate, block, error);
-            EXPECT_NE (nullptr, instance) << error;
-            return instance;
-        }
-    };
+    using Vst3Host = Vst3Fixture;
 }
 
 TEST_F (Vst3Host, IdentityAsListed)
@@ -111,16 +91,6 @@ TEST_F (Vst3Host, ProcessesBlocksWithMidi)
     plugin->releaseResources();
 }
 
-namespace
-{
-    struct SwingWatch : juce::AudioProcessorParameter::Listener
-    {
-        std::atomic<bool> changed { false };
-        void parameterValueChanged (int, float) override { changed.store (true); }
-        void parameterGestureChanged (int, bool) override {}
-    };
-}
-
 TEST_F (Vst3Host, SameSamplesAtEveryBlockSize)
 {
     // VOX FORMANT with vibrato: a held note, a short one whose voice falls
@@ -139,15 +109,9 @@ TEST_F (Vst3Host, SameSamplesAtEveryBlockSize)
         std::vector<float> out;
         if (plugin == nullptr)
             return out;
-        // The first pattern's sounds reach the parameters through the
-        // plug-in's own timer, swing last; only then are these set over them.
-        SwingWatch swing;
-        plugin->getParameters()[54]->addListener (&swing);
+        // A new instance holds its first pattern's sounds from the start:
+        // nothing arrives later that could land in the middle of a render.
         plugin->prepareToPlay (48000.0, block);
-        for (int i = 0; i < 1000 && ! swing.changed.load(); ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        plugin->getParameters()[54]->removeListener (&swing);
-        EXPECT_TRUE (swing.changed.load()) << "the first pattern's sounds arrived";
         plugin->getParameters()[32]->setValueNotifyingHost (2.0f / 6.0f); // Lead Sound: VOX FORMANT
         plugin->getParameters()[35]->setValueNotifyingHost (0.4f);        // Vibrato
         juce::AudioBuffer<float> buffer (2, block);

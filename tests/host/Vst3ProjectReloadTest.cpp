@@ -18,24 +18,12 @@ using namespace korvelle::testing;
 
 namespace
 {
-    struct Vst3Reload : ::testing::Test
+    struct Vst3Reload : Vst3Fixture
     {
-        juce::AudioPluginFormatManager formats;
-        juce::OwnedArray<juce::PluginDescription> found;
-
-        void SetUp() override
-        {
-            formats.addFormat (new juce::VST3PluginFormat());
-            juce::VST3PluginFormat vst3;
-            vst3.findAllTypesForFile (found, KORVELLE_VST3_BUNDLE);
-            ASSERT_EQ (1, found.size()) << "bundle: " << KORVELLE_VST3_BUNDLE;
-        }
-
+        // Prepared, as a host has it before it restores a project.
         std::unique_ptr<juce::AudioPluginInstance> load()
         {
-            juce::String error;
-            auto instance = formats.createPluginInstance (*found[0], 48000.0, 512, error);
-            EXPECT_NE (nullptr, instance) << error;
+            auto instance = Vst3Fixture::load();
             if (instance != nullptr)
                 instance->prepareToPlay (48000.0, 512);
             return instance;

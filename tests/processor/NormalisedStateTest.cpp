@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include <string>
 
 using namespace korvelle;
@@ -108,7 +110,7 @@ TEST (NormalisedState, EveryParameterIsSavedInRangeAndInHostOrder)
     EXPECT_EQ (-12.0, paramEntry (*out, "drumPitch")->getDoubleAttribute ("value"));
     EXPECT_EQ (3.0, paramEntry (*out, "kit")->getDoubleAttribute ("value"));
 
-    ASSERT_EQ (5, out->getNumAttributes());
-    for (int i = 0; i < 5; ++i)
+    ASSERT_EQ ((int) std::size (kStateAttributes), out->getNumAttributes());
+    for (int i = 0; i < (int) std::size (kStateAttributes); ++i)
         EXPECT_EQ (juce::String (kStateAttributes[i]), out->getAttributeName (i));
 }

@@ -3,6 +3,8 @@
 #include "BareDisplay.h"
 #include "EditorFixture.h"
 
+#include <cstdlib>
+
 namespace korvelle::testing
 {
 
@@ -75,6 +77,10 @@ namespace
 
 TEST_F (Drawing, NothingIsDrawnForAMinimisedOrHiddenWindow)
 {
+    // Minimising needs a display to mark the window on; CTest runs this case
+    // once more on a virtual one (EditorDrawingOnAVirtualDisplay).
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no display to minimise a window on";
     EXPECT_FALSE (tick().isEmpty()) << "a window on the screen animates";
     click ("play");
     const auto window = editor->getPeer()->getNativeHandle();
