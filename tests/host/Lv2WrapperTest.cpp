@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -164,6 +165,19 @@ TEST (Lv2Cleanup, LeavesNoThreadRunning)
         first.run();
         second.run();
         EXPECT_FALSE (isSubset (threadIds(), before)) << "the instances run threads of their own";
+    }
+    // Instances come and go while their timers fire on the plug-in's own
+    // message thread (a crash here ends the test program).
+    {
+        std::unique_ptr<RawLv2Host> hosts[4];
+        for (int cycle = 0; cycle < 120; ++cycle)
+        {
+            auto& host = hosts[cycle % 4];
+            host = std::make_unique<RawLv2Host>();
+            ASSERT_TRUE (host->isLoaded());
+            host->run();
+            std::this_thread::sleep_for (std::chrono::milliseconds (cycle % 5 * 3));
+        }
     }
     // Threads end a moment after they are told to: waited for, with a generous bound.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (10);

@@ -2,6 +2,7 @@ cmake_minimum_required(VERSION 3.25)
 # Each plug-in binary in PLUGINS ("|"-separated) makes visible only its
 # format's entry points: nothing of the instrument's own code or of the
 # framework, which another build loaded into the same host could bind to.
+cmake_policy(SET CMP0057 NEW) # if(... IN_LIST ...)
 string(REPLACE "|" ";" plugins "${PLUGINS}")
 set(entry_points GetPluginFactory ModuleEntry ModuleExit lv2_descriptor lv2ui_descriptor)
 # What the linker itself defines in every shared object.

@@ -30,7 +30,7 @@ execute_process(COMMAND "${CMAKE_COMMAND}" "-DMODULE_SOURCE=${strange}" "-DMODUL
 if(result EQUAL 0)
     message(FATAL_ERROR "a framework the patch does not fit was accepted")
 endif()
-if(NOT out MATCHES "does not fit")
+if(NOT out MATCHES "does not[ \t\n]+fit")
     message(FATAL_ERROR "the refusal does not say why:\n${out}")
 endif()
 if(EXISTS "${WORK_DIR}/refused")
