@@ -7,24 +7,29 @@
 namespace korvelle
 {
 
-// Single producer (the message thread), single consumer (the audio thread).
-// One slot always stays empty, so 63 commands can wait at once; a command
-// posted into a full ring is dropped.
+// Producers (the message thread, and a host's program change on whatever
+// thread the host makes it) take turns; the single consumer, the audio
+// thread, never waits. One slot always stays empty, so 63 commands can wait
+// at once; a command posted into a full ring is dropped.
 class CommandRing
 {
 public:
     static constexpr int kSlots = 64;
 
-    // Message thread. Returns false when the command was dropped.
+    // Never the audio thread. Returns false when the command was dropped.
     bool post (const EngineCommand& command) noexcept
     {
+        while (posting.test_and_set (std::memory_order_acquire)) {}
         const int w = write.load (std::memory_order_relaxed);
         const int next = (w + 1) % kSlots;
-        if (next == read.load())
-            return false;
-        slots[w] = command;
-        write.store (next);
-        return true;
+        const bool room = next != read.load();
+        if (room)
+        {
+            slots[w] = command;
+            write.store (next);
+        }
+        posting.clear (std::memory_order_release);
+        return room;
     }
 
     // Audio thread. Copies the oldest command out before freeing its slot.
@@ -44,6 +49,7 @@ private:
     EngineCommand slots[kSlots] {};
     std::atomic<int32_t> write { 0 };
     std::atomic<int32_t> read { 0 };
+    std::atomic_flag posting = ATOMIC_FLAG_INIT;
 };
 
 } // namespace korvelle
