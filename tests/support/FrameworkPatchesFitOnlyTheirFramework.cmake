@@ -13,14 +13,20 @@ if(NOT result EQUAL 0)
     message(FATAL_ERROR "the patches do not apply to the framework found:\n${out}")
 endif()
 
-# Another version of the framework: a line the VST3 patch rewrites reads differently.
+# Another version of the framework: a line the VST3 patch needs as context reads differently.
 set(strange "${WORK_DIR}/strange-framework")
 file(COPY "${MODULE_SOURCE}/" DESTINATION "${strange}")
 set(wrapper "${strange}/VST3/juce_VST3_Wrapper.cpp")
 file(READ "${wrapper}" text)
-string(REPLACE "if (programValue != owner.getCurrentProgram())" "if (programValue != owner.getCurrentProgram() && true)" altered "${text}")
+string(REPLACE "info.flags |= Vst::ParameterInfo::kIsBypass;" "info.flags |= (Vst::ParameterInfo::kIsBypass);" altered "${text}")
 if(altered STREQUAL text)
     message(FATAL_ERROR "the test's alteration found nothing to change")
+endif()
+# Reading drops the carriage returns the module is written with; put them
+# back, so the only difference left is the altered line.
+file(READ "${MODULE_SOURCE}/VST3/juce_VST3_Wrapper.cpp" head LIMIT 4096 HEX)
+if(head MATCHES "0d0a")
+    string(REPLACE "\n" "\r\n" altered "${altered}")
 endif()
 file(WRITE "${wrapper}" "${altered}")
 
@@ -30,8 +36,12 @@ execute_process(COMMAND "${CMAKE_COMMAND}" "-DMODULE_SOURCE=${strange}" "-DMODUL
 if(result EQUAL 0)
     message(FATAL_ERROR "a framework the patch does not fit was accepted")
 endif()
-if(NOT out MATCHES "does not[ \t\n]+fit")
+# The message is wrapped to the terminal, so any word break may be a line break.
+if(NOT out MATCHES "does[ \t\n]+not[ \t\n]+fit")
     message(FATAL_ERROR "the refusal does not say why:\n${out}")
+endif()
+if(out MATCHES "different line endings")
+    message(FATAL_ERROR "the altered framework was refused for its line endings, not its change:\n${out}")
 endif()
 if(EXISTS "${WORK_DIR}/refused")
     message(FATAL_ERROR "a refused framework left a half-patched copy behind")
