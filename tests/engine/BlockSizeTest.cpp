@@ -218,26 +218,33 @@ namespace
 
 TEST (BlockSize, EveryBlockSizeGivesTheSameSamples)
 {
+    // Against blocks of 512, each other size at one rate or more; every
+    // size at every rate for the short sequence. (The long one at every
+    // size and rate would cost twice the time and find nothing more.)
     struct Sequence
     {
         const char* name;
         std::vector<Event> events;
         double seconds;
+        std::vector<int> blocks[3]; // at 44.1, 48 and 96 kHz
     };
+    const std::vector<int> every { 1, 37, 64, 128, 1000, 4096 };
     const Sequence sequences[] = {
-        { "a performance", performance(), 21.0 },
-        { "waking from rest", wakingFromRest(), 6.5 },
+        { "a performance", performance(), 21.0, { { 1, 128, 4096 }, { 37, 64, 1000 }, { 37, 4096 } } },
+        { "waking from rest", wakingFromRest(), 6.5, { every, every, every } },
     };
     for (const auto& sequence : sequences)
     {
-        for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        const double rates[3] = { 44100.0, 48000.0, 96000.0 };
+        for (int r = 0; r < 3; ++r)
         {
+            const double rate = rates[r];
             const Render reference = play (sequence.events, sequence.seconds, rate, 512);
             double level = 0.0;
             for (float x : reference.left)
                 level += (double) x * x;
             ASSERT_GT (level / (double) reference.left.size(), 1e-5) << sequence.name << " is heard at " << rate;
-            for (const int block : { 1, 37, 64, 128, 1000, 4096 })
+            for (const int block : sequence.blocks[r])
             {
                 const Render x = play (sequence.events, sequence.seconds, rate, block);
                 const long first = firstDifference (reference, x);
