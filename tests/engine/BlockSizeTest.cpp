@@ -2,6 +2,7 @@
 // know. The engine is fed the same commands, keys and settings on the same
 // samples and rendered in blocks of every size a host is likely to use.
 #include "EngineHarness.h"
+#include "SignalAnalysis.h"
 
 #include <gtest/gtest.h>
 
@@ -194,19 +195,6 @@ namespace
         return out;
     }
 
-    // Level of the difference against the signal, in dB.
-    double differenceDb (const Render& a, const Render& b)
-    {
-        double signal = 0.0, difference = 0.0;
-        for (size_t i = 0; i < a.left.size(); ++i)
-        {
-            signal += (double) a.left[i] * a.left[i] + (double) a.right[i] * a.right[i];
-            const double l = a.left[i] - b.left[i], r = a.right[i] - b.right[i];
-            difference += l * l + r * r;
-        }
-        return 10.0 * std::log10 (std::max (difference, 1e-300) / std::max (signal, 1e-300));
-    }
-
     long firstDifference (const Render& a, const Render& b)
     {
         for (size_t i = 0; i < a.left.size(); ++i)
@@ -252,7 +240,7 @@ TEST (BlockSize, EveryBlockSizeGivesTheSameSamples)
                     continue;
                 // Identical today. The margin leaves room for a kernel that
                 // sums its vector lanes in another order for a short run.
-                EXPECT_LT (differenceDb (reference, x), -120.0)
+                EXPECT_LT (Difference {}.add (x.left, reference.left).add (x.right, reference.right).db(), -120.0)
                     << sequence.name << " at " << rate << " Hz, blocks of " << block << ": first difference at "
                     << (double) first / rate << " s";
             }
