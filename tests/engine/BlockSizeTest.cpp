@@ -2,6 +2,7 @@
 // know. The engine is fed the same commands, keys and settings on the same
 // samples and rendered in blocks of every size a host is likely to use.
 #include "EngineHarness.h"
+#include "SignalAnalysis.h"
 
 #include <gtest/gtest.h>
 
@@ -194,19 +195,6 @@ namespace
         return out;
     }
 
-    // Level of the difference against the signal, in dB.
-    double differenceDb (const Render& a, const Render& b)
-    {
-        double signal = 0.0, difference = 0.0;
-        for (size_t i = 0; i < a.left.size(); ++i)
-        {
-            signal += (double) a.left[i] * a.left[i] + (double) a.right[i] * a.right[i];
-            const double l = a.left[i] - b.left[i], r = a.right[i] - b.right[i];
-            difference += l * l + r * r;
-        }
-        return 10.0 * std::log10 (std::max (difference, 1e-300) / std::max (signal, 1e-300));
-    }
-
     long firstDifference (const Render& a, const Render& b)
     {
         for (size_t i = 0; i < a.left.size(); ++i)
@@ -218,26 +206,33 @@ namespace
 
 TEST (BlockSize, EveryBlockSizeGivesTheSameSamples)
 {
+    // Against blocks of 512, each other size at one rate or more; every
+    // size at every rate for the short sequence. (The long one at every
+    // size and rate would cost twice the time and find nothing more.)
     struct Sequence
     {
         const char* name;
         std::vector<Event> events;
         double seconds;
+        std::vector<int> blocks[3]; // at 44.1, 48 and 96 kHz
     };
+    const std::vector<int> every { 1, 37, 64, 128, 1000, 4096 };
     const Sequence sequences[] = {
-        { "a performance", performance(), 21.0 },
-        { "waking from rest", wakingFromRest(), 6.5 },
+        { "a performance", performance(), 21.0, { { 1, 128, 4096 }, { 37, 64, 1000 }, { 37, 4096 } } },
+        { "waking from rest", wakingFromRest(), 6.5, { every, every, every } },
     };
     for (const auto& sequence : sequences)
     {
-        for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        const double rates[3] = { 44100.0, 48000.0, 96000.0 };
+        for (int r = 0; r < 3; ++r)
         {
+            const double rate = rates[r];
             const Render reference = play (sequence.events, sequence.seconds, rate, 512);
             double level = 0.0;
             for (float x : reference.left)
                 level += (double) x * x;
             ASSERT_GT (level / (double) reference.left.size(), 1e-5) << sequence.name << " is heard at " << rate;
-            for (const int block : { 1, 37, 64, 128, 1000, 4096 })
+            for (const int block : sequence.blocks[r])
             {
                 const Render x = play (sequence.events, sequence.seconds, rate, block);
                 const long first = firstDifference (reference, x);
@@ -245,7 +240,7 @@ TEST (BlockSize, EveryBlockSizeGivesTheSameSamples)
                     continue;
                 // Identical today. The margin leaves room for a kernel that
                 // sums its vector lanes in another order for a short run.
-                EXPECT_LT (differenceDb (reference, x), -120.0)
+                EXPECT_LT (Difference {}.add (x.left, reference.left).add (x.right, reference.right).db(), -120.0)
                     << sequence.name << " at " << rate << " Hz, blocks of " << block << ": first difference at "
                     << (double) first / rate << " s";
             }

@@ -65,16 +65,7 @@ namespace
         return out;
     }
 
-    double marginDb (const Renders& r)
-    {
-        double signal = 0.0, difference = 0.0;
-        for (size_t i = 0; i < r.lanes.size(); ++i)
-        {
-            signal += (double) r.formulas[i] * r.formulas[i];
-            difference += (double) (r.lanes[i] - r.formulas[i]) * (r.lanes[i] - r.formulas[i]);
-        }
-        return 10.0 * std::log10 (std::max (difference, 1e-30) / std::max (signal, 1e-30));
-    }
+    double marginDb (const Renders& r) { return Difference {}.add (r.lanes, r.formulas).db(); }
 
     // A chord, a short note that ends while the chord sounds, a run of short
     // notes (more than the voices, so some are stolen), and after the last

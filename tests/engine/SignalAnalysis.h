@@ -76,6 +76,25 @@ inline double harmonicRichness (const std::vector<float>& x, double fundamental,
     return upper / magnitudeAt (x, fundamental, sampleRate);
 }
 
+// How far a sound is from its reference: the energy of their difference
+// against the reference's, over one channel or several, in dB.
+struct Difference
+{
+    double signal = 0.0, difference = 0.0;
+
+    Difference& add (const std::vector<float>& x, const std::vector<float>& reference)
+    {
+        for (size_t i = 0; i < x.size() && i < reference.size(); ++i)
+        {
+            signal += (double) reference[i] * reference[i];
+            difference += (double) (x[i] - reference[i]) * (x[i] - reference[i]);
+        }
+        return *this;
+    }
+
+    double db() const { return 10.0 * std::log10 ((difference > 1e-30 ? difference : 1e-30) / (signal > 1e-30 ? signal : 1e-30)); }
+};
+
 inline double rms (const std::vector<float>& x, size_t from = 0, size_t to = 0)
 {
     if (to == 0 || to > x.size())

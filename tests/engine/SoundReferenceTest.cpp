@@ -5,6 +5,7 @@
 // (only ever from code known to follow the formulas: the lead, for one, is
 // checked against its formulas written out plainly, LeadReferenceTest.cpp).
 #include "EngineHarness.h"
+#include "SignalAnalysis.h"
 
 #include <gtest/gtest.h>
 
@@ -393,15 +394,9 @@ TEST (SoundReference, EveryVoiceAndEffectSoundsAsTheFormulasDo)
         ASSERT_TRUE (readReference (scene.name, reference)) << "no kept render for " << scene.name;
         ASSERT_EQ (reference.left.size(), fast.left.size()) << scene.name;
 
-        double signal = 0.0, difference = 0.0;
-        for (size_t i = 0; i < fast.left.size(); ++i)
-            for (const auto& [a, b] : { std::pair { fast.left[i], reference.left[i] }, std::pair { fast.right[i], reference.right[i] } })
-            {
-                signal += (double) b * b;
-                difference += (double) (a - b) * (a - b);
-            }
-        ASSERT_GT (signal, 1e-6) << scene.name << " is silent: the scene tests nothing";
-        const double db = 10.0 * std::log10 (std::max (difference, 1e-30) / signal);
+        const auto d = Difference {}.add (fast.left, reference.left).add (fast.right, reference.right);
+        ASSERT_GT (d.signal, 1e-6) << scene.name << " is silent: the scene tests nothing";
+        const double db = d.db();
         if (showMargins)
             std::fprintf (stderr, "%-12s %7.1f dB\n", scene.name.c_str(), db);
         EXPECT_LT (db, -60.0) << scene.name;
@@ -465,15 +460,9 @@ TEST (SoundReference, ARestSoundsAsIfEverySampleHadBeenComputed)
     ASSERT_TRUE (a.rested) << "the instrument rested";
     ASSERT_FALSE (b.rested);
 
-    double signal = 0.0, difference = 0.0;
-    for (size_t i = 0; i < a.out.left.size(); ++i)
-        for (const auto& [x, y] : { std::pair { a.out.left[i], b.out.left[i] }, std::pair { a.out.right[i], b.out.right[i] } })
-        {
-            signal += (double) y * y;
-            difference += (double) (x - y) * (x - y);
-        }
-    ASSERT_GT (signal, 1e-6);
-    const double db = 10.0 * std::log10 (std::max (difference, 1e-30) / signal);
+    const auto d = Difference {}.add (a.out.left, b.out.left).add (a.out.right, b.out.right);
+    ASSERT_GT (d.signal, 1e-6);
+    const double db = d.db();
     if (std::getenv ("KORVELLE_SHOW_MARGINS") != nullptr)
         std::fprintf (stderr, "rested         %7.1f dB\n", db);
     // What rests lies below the quiet level: far below the -60 dB bound.
