@@ -502,9 +502,8 @@ void KorvelleEditor::paint (juce::Graphics& g)
     const bool es = korvelleui::isSpanish();
     if (! backdrop.isValid() || backdrop.getWidth() != w || backdrop.getHeight() != h || backdropSpanish != es)
     {
-        // The window's own pictures are ARGB: a picture of the same kind is
-        // copied row by row, without conversion.
-        backdrop = juce::Image (juce::Image::ARGB, w, h, false);
+        // Opaque: laid on the window's picture as a plain copy, never blended.
+        backdrop = juce::Image (juce::Image::RGB, w, h, false);
         backdropSpanish = es;
         juce::Graphics painter (backdrop);
         painter.addTransform (juce::AffineTransform::scale (physical));
@@ -513,7 +512,13 @@ void KorvelleEditor::paint (juce::Graphics& g)
         content.paintArtwork (painter, es);
     }
     if (physical == 1.0f)
-        g.drawImageAt (backdrop, 0, 0);
+    {
+        // Only the part being painted: the framework works out a picture's
+        // clip over all of the picture, whatever little of it is painted.
+        const auto area = g.getClipBounds().getIntersection (backdrop.getBounds());
+        if (! area.isEmpty())
+            g.drawImageAt (backdrop.getClippedImage (area), area.getX(), area.getY());
+    }
     else
     {
         g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
