@@ -55,6 +55,7 @@ void KorvelleProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     storeParameters();
     engine.prepare (sampleRate);
     monoScratch.assign ((size_t) std::max (maximumBlockSize, kMinScratchSamples), 0.0f);
+    audioOpen.store (true);
 }
 
 void KorvelleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

@@ -36,7 +36,10 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
-    void releaseResources() override {}
+    void releaseResources() override { audioOpen.store (false); }
+    // Between a preparation and the release that follows it: the host, or
+    // the standalone program's audio device, is running the processor.
+    bool isAudioOpen() const noexcept { return audioOpen.load(); }
     using juce::AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
@@ -115,6 +118,7 @@ private:
     FiniteParameters finiteParameters { *this };
     Engine engine;
     std::atomic<double> hostTempo { 0.0 };
+    std::atomic<bool> audioOpen { false };
     int currentProgram = 0;
     bool presetApplied = false;
     // A program change that arrived off the message thread, for the timer; -1 none.

@@ -470,8 +470,12 @@ void KorvelleEditor::refresh()
     for (int i = 0; i < 3; ++i)
         tryButtons[(size_t) i].setToggleState (snapshot.phrasesActive && snapshot.phraseIndex == i, juce::dontSendNotification);
 
-    const juce::String line = korvelleui::statusWords (snapshot.status, korvelleui::isSpanish()) + juce::String::fromUTF8 ("  ·  ")
-                            + juce::String (wholeTempo (snapshot.tempo)) + " BPM";
+    // A standalone program without an audio device plays nothing, whatever
+    // it shows: the status line says so first.
+    const bool silentStandalone = processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone && ! processor.isAudioOpen();
+    const juce::String line = silentStandalone ? text (Text::NoAudioDevice)
+                                               : korvelleui::statusWords (snapshot.status, korvelleui::isSpanish())
+                                                     + juce::String::fromUTF8 ("  ·  ") + juce::String (wholeTempo (snapshot.tempo)) + " BPM";
     if (line != statusLine)
     {
         statusLine = line;

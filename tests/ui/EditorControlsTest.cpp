@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 
 #include "processor/FactoryPresets.h"
+#include "ui/Fonts.h"
 
 #include <malloc.h>
 
@@ -258,6 +259,39 @@ TEST_F (EditorFixture, NextBarLeavesTheStatusLineOnceTheSceneCameIn)
     editor->refresh();
     EXPECT_FALSE (editor->getStatusLine().contains ("NEXT BAR")) << editor->getStatusLine();
     EXPECT_TRUE (editor->getStatusLine().startsWith ("SCENE B")) << editor->getStatusLine();
+}
+
+TEST_F (EditorFixture, TheStandaloneSaysWhenNoAudioDeviceIsOpen)
+{
+    // A standalone program that found no audio device: never prepared.
+    close();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    processor = std::make_unique<KorvelleProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    open();
+    const auto statusIn = [this] (bool spanish) {
+        korvelleui::setSpanish (spanish);
+        editor->applyLanguage();
+        editor->refresh();
+        korvelleui::setSpanish (false);
+        return editor->getStatusLine();
+    };
+    EXPECT_EQ (juce::String::fromUTF8 ("NO AUDIO DEVICE  ·  CHOOSE ONE IN OPTIONS > AUDIO/MIDI SETTINGS"), statusIn (false));
+    EXPECT_EQ (juce::String::fromUTF8 ("SIN DISPOSITIVO DE AUDIO  ·  ELIGE UNO EN OPTIONS > AUDIO/MIDI SETTINGS"), statusIn (true));
+    EXPECT_LE (korvelleui::bodyFont (16.0f, true).getStringWidthFloat (statusIn (true)), (float) korvelleui::place::status.w)
+        << "the whole hint fits the status line";
+
+    processor->prepareToPlay (48000.0, 256);
+    block();
+    EXPECT_TRUE (statusIn (false).startsWith (juce::String::fromUTF8 ("SUMMONED  ·  "))) << "a device opened";
+    processor->releaseResources();
+    EXPECT_TRUE (statusIn (false).startsWith ("NO AUDIO DEVICE")) << "and closed again";
+
+    // A plug-in the host has not prepared yet says nothing of devices.
+    close();
+    processor = std::make_unique<KorvelleProcessor>();
+    open();
+    EXPECT_FALSE (statusIn (false).contains ("AUDIO DEVICE"));
 }
 
 TEST_F (EditorFixture, HostTempoShowsInTheStatusLine)
