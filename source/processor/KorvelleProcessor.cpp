@@ -70,6 +70,9 @@ void KorvelleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     for (const auto event : midi)
         applyMidiEvent (engine, event.data, event.numBytes, modWheel);
     midi.clear();
+    EditorNotes::Note played;
+    while (editorNotes.pop (played))
+        applyMidiEvent (engine, played.bytes, 3, modWheel);
 
     bool playing = false;
     double position = 0.0;

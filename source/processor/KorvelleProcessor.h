@@ -2,6 +2,7 @@
 
 #include "engine/EditorPort.h"
 #include "engine/Engine.h"
+#include "processor/EditorNotes.h"
 #include "processor/FiniteParameters.h"
 #include "processor/ParamTable.h"
 
@@ -69,6 +70,9 @@ public:
     // The editor's way into the engine; one per editor, message thread only.
     EditorPort makeEditorPort() noexcept { return EditorPort (engine); }
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
+    // Notes the editor plays, taken with the next block's MIDI as if they
+    // came in on channel 1. Message thread.
+    bool playNote (int note, bool on) noexcept { return editorNotes.post (note, on); }
     double getHostTempo() const noexcept { return hostTempo.load(); }
 
     // ---- the pattern as files (message thread) -----------------------------
@@ -119,6 +123,7 @@ private:
     Engine engine;
     std::atomic<double> hostTempo { 0.0 };
     std::atomic<bool> audioOpen { false };
+    EditorNotes editorNotes;
     int currentProgram = 0;
     bool presetApplied = false;
     // A program change that arrived off the message thread, for the timer; -1 none.

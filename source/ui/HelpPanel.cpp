@@ -18,7 +18,7 @@ namespace
         const char* description;
     };
 
-    constexpr GuideRow kEnglish[8] = {
+    constexpr GuideRow kEnglish[] = {
         { "SUMMON", "Pick two styles, set FUSION and CHAOS, press SUMMON: drums, acid, bass and melody at once." },
         { "DICE", "DRUMS, ACID, MELODY, SOUND or ALL re-roll one part. UNDO / REDO go back and forth." },
         { "LIVE", "Pads 1-4 mute, 5 FILL, 6 STUTTER, hold 7 and let go = DROP, 8 NEXT PHRASE." },
@@ -27,8 +27,9 @@ namespace
         { "KEYS", "Your keyboard plays the KEYS PLAY part, always in key (SCALE LOCK)." },
         { "MIDI · WAV", "Drag ⇢ MIDI (one channel) or ⇢ WAV (a loop) onto a track; drop a .mid on the plug-in to load it." },
         { "KEYLAB", "In Ableton it links by itself: knobs, faders, pads, keys and the screen." },
+        { "KEYBOARD", "No controller? A-L play the white keys, W-P the black ones, Z / X go an octave down / up." },
     };
-    constexpr GuideRow kSpanish[8] = {
+    constexpr GuideRow kSpanish[] = {
         { "INVOCAR", "Elige dos estilos, ajusta FUSIÓN y CAOS y pulsa INVOCAR: batería, acid, bajo y melodía." },
         { "DADOS", "BATERÍA, ACID, MELODÍA, SONIDO o TODO cambian una parte. DESHACER / REHACER." },
         { "LIVE", "Pads 1-4 silencian, 5 FILL, 6 STUTTER, sostén 7 y suelta = DROP, 8 SIGUIENTE FRASE." },
@@ -37,7 +38,10 @@ namespace
         { "TECLAS", "Tu teclado toca la parte de LAS TECLAS TOCAN, siempre en tono (EN ESCALA)." },
         { "MIDI · WAV", "Arrastra ⇢ MIDI (un canal) o ⇢ WAV (un loop) a una pista; suelta un .mid sobre el plug-in para cargarlo." },
         { "KEYLAB", "En Ableton se enlaza solo: perillas, faders, pads, teclas y pantalla." },
+        { "TECLADO", "¿Sin controlador? A-L tocan las teclas blancas, W-P las negras, Z / X bajan / suben una octava." },
     };
+    static_assert (std::size (kEnglish) == std::size (kSpanish), "every row in both languages");
+    constexpr int kRows = (int) std::size (kEnglish);
 
     // Opens a configured page; an empty address has no button to begin with.
     void openPage (const char* address)
@@ -66,6 +70,14 @@ HelpPanel::HelpPanel (std::function<void()> close) : onClose (std::move (close))
     sourceButton.setComponentID ("helpSource");
     closeButton.setComponentID ("helpClose");
     donateButton.setComponentID ("helpDonate");
+}
+
+juce::StringArray HelpPanel::guideRows (bool spanish)
+{
+    juce::StringArray rows;
+    for (const auto& row : spanish ? kSpanish : kEnglish)
+        rows.add (juce::String::fromUTF8 (row.keyword) + ": " + juce::String::fromUTF8 (row.description));
+    return rows;
 }
 
 juce::Rectangle<int> HelpPanel::cardBounds() const noexcept
@@ -108,7 +120,7 @@ void HelpPanel::paint (juce::Graphics& g)
     g.drawText (spanish ? juce::String::fromUTF8 ("GUÍA RÁPIDA") : "QUICK GUIDE", ia + 30, ib + 20, 620, 30, juce::Justification::centred);
 
     const GuideRow* rows = spanish ? kSpanish : kEnglish;
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < kRows; ++i)
     {
         const int y = ib + 64 + 29 * i;
         g.setColour (Palette::hot);

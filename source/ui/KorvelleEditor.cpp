@@ -179,6 +179,10 @@ KorvelleEditor::KorvelleEditor (KorvelleProcessor& p)
     donateButton.setTooltip (juce::String::fromUTF8 ("Si te gusta, apoya con una donación (PayPal) · If you like it, donate"));
 
     addMouseListener (this, true);
+    // The window keeps the keyboard: keys play notes and never click a
+    // control that happens to have the focus.
+    setWantsKeyboardFocus (true);
+    keepKeyboardFromControls (content);
     setOpaque (true);
     setResizable (true, true);
     setResizeLimits (720, 456, 2400, 1520);
@@ -190,6 +194,7 @@ KorvelleEditor::KorvelleEditor (KorvelleProcessor& p)
 
 KorvelleEditor::~KorvelleEditor()
 {
+    computerKeys.releaseAll();
     stopTimer();
     showHelp (false);
     setLookAndFeel (nullptr);
@@ -365,6 +370,7 @@ void KorvelleEditor::showHelp (bool open)
         });
     });
     helpPanel->setComponentID ("helpPanel");
+    keepKeyboardFromControls (*helpPanel);
     content.addAndMakeVisible (*helpPanel);
     helpPanel->setBounds (0, 0, korvelleui::kDesignWidth, korvelleui::kDesignHeight);
     helpPanel->toFront (false);
@@ -411,6 +417,30 @@ bool KorvelleEditor::isInterestedInFileDrag (const juce::StringArray& files)
     return false;
 }
 
+void KorvelleEditor::keepKeyboardFromControls (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        child->setWantsKeyboardFocus (false);
+        keepKeyboardFromControls (*child);
+    }
+}
+
+bool KorvelleEditor::keyPressed (const juce::KeyPress& key)
+{
+    return korvelleui::ComputerKeyboard::isOwnKey (key);
+}
+
+bool KorvelleEditor::keyStateChanged (bool)
+{
+    return computerKeys.keysChanged();
+}
+
+void KorvelleEditor::focusLost (FocusChangeType)
+{
+    computerKeys.releaseAll();
+}
+
 void KorvelleEditor::mouseDown (const juce::MouseEvent&)
 {
     // A drop after this press is not the end of an earlier drag-out.
@@ -437,8 +467,15 @@ void KorvelleEditor::tick()
 {
     // Nothing is drawn for a window nobody sees (hidden or minimised); the
     // first tick after it shows again catches up.
-    if (isShowing())
-        refresh();
+    if (! isShowing())
+        return;
+    // The standalone program's window is the instrument: it takes the
+    // keyboard as soon as it shows. In a host the keyboard stays the host's
+    // until a click on the window.
+    if (! keyboardOffered && processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+        grabKeyboardFocus();
+    keyboardOffered = true;
+    refresh();
 }
 
 void KorvelleEditor::refresh()

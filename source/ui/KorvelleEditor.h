@@ -2,6 +2,7 @@
 
 #include "engine/EditorPort.h"
 #include "processor/KorvelleProcessor.h"
+#include "ui/ComputerKeyboard.h"
 #include "ui/DragMidiButton.h"
 #include "ui/EditorLayout.h"
 #include "ui/EyeView.h"
@@ -32,6 +33,13 @@ public:
     void resized() override;
     // Any press on the window begins a new gesture (heard for every child).
     void mouseDown (const juce::MouseEvent&) override;
+
+    // The computer keyboard plays the Keys Play target while the window has
+    // the keyboard; no control takes it, so no key reaches a button.
+    bool keyPressed (const juce::KeyPress&) override;
+    bool keyStateChanged (bool isKeyDown) override;
+    void focusLost (FocusChangeType) override;
+    korvelleui::ComputerKeyboard& getComputerKeyboard() noexcept { return computerKeys; }
 
     // The design surface: paints the artwork, parents every control.
     class Content : public juce::Component
@@ -70,6 +78,7 @@ public:
 private:
     void timerCallback() override { tick(); }
     void fillPresetBox();
+    static void keepKeyboardFromControls (juce::Component& parent);
     void stepPreset (int delta);
     int shownPresetId();
     void addControl (juce::Component& control, const korvelleui::Place& place, int index = 0);
@@ -132,12 +141,14 @@ private:
     juce::TextButton languageButton, helpButton { "?" }, donateButton;
 
     std::unique_ptr<korvelleui::HelpPanel> helpPanel;
+    korvelleui::ComputerKeyboard computerKeys { [this] (int note, bool on) { processor.playNote (note, on); } };
     juce::String statusLine;
     juce::Image backdrop;
     bool backdropSpanish = false;
     std::array<juce::uint8, 8> sceneAlpha {};
     std::array<bool, 8> sceneQueued {};
     bool runningSeen = false;
+    bool keyboardOffered = false;
     bool lastRunning = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvelleEditor)
