@@ -87,6 +87,8 @@ namespace place
     // left, past the short credit, for the longest status.
     inline constexpr Place status { "", 380, 722, 692, 18 };
     inline constexpr Place statusStrip { "", 370, 716, 830, 30 };
+    // Over the tempo at the status line's right end, wide enough for 999.9 BPM.
+    inline constexpr Place tempo { "tempo", 1002, 718, 70, 24 };
 }
 
 // Knob value boxes under the knobs: fusion and chaos, and the page knobs.

@@ -102,6 +102,8 @@ namespace
         { Text::KeysTransposeTip, "Keys transpose the pattern instead of playing a voice",
           "Las teclas transponen el patrón en lugar de tocar una voz" },
         { Text::PageTip, "Show this page of sound controls on the eight knobs", "Muestra esta página de sonido en las ocho perillas" },
+        { Text::TempoTip, "The pattern's tempo: drag up or down (Shift: tenths), or double-click and type",
+          "El tempo del patrón: arrastra arriba o abajo (Shift: décimas), o haz doble clic y escríbelo" },
     };
 
     static_assert (std::size (kTexts) == static_cast<size_t> (Text::Count), "one row per text");

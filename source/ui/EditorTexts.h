@@ -19,7 +19,7 @@ enum class Text : int
     SceneTip, MidiDragTip, WavDragTip, PlayTip, StandalonePlayTip,
     PresetTip, PrevTip, NextTip, UndoTip, RedoTip, SummonTip, DrumsTip, AcidTip, MelodyTip,
     SoundTip, AllTip, ShapeTip, MakeMelodyTip, NextPhrasesTip, TryTip, KeepTip, PlayTargetTip,
-    ScaleLockTip, KeysTransposeTip, PageTip,
+    ScaleLockTip, KeysTransposeTip, PageTip, TempoTip,
     Count
 };
 

@@ -37,13 +37,6 @@ namespace
         return index >= 0 ? &kParamDefs[index] : nullptr;
     }
 
-    // Whole beats per minute, never undefined for a tempo out of any range.
-    int wholeTempo (float tempo)
-    {
-        if (! std::isfinite (tempo))
-            return 0;
-        return (int) std::trunc (std::clamp (tempo, -99999.0f, 99999.0f));
-    }
 }
 
 KorvelleEditor::KorvelleEditor (KorvelleProcessor& p)
@@ -162,6 +155,9 @@ KorvelleEditor::KorvelleEditor (KorvelleProcessor& p)
     setSoundPage (0);
 
     // Footer
+    addControl (tempoReadout, place::tempo);
+    // The keyboard comes back to the window, for the computer keyboard's notes.
+    tempoReadout.onTypingDone = [this] { grabKeyboardFocus(); };
     addControl (languageButton, place::language);
     languageButton.onClick = [this] {
         korvelleui::setSpanish (! korvelleui::isSpanish());
@@ -337,6 +333,7 @@ void KorvelleEditor::applyLanguage()
         client->setTooltip (t (id));
     for (auto& button : tryButtons)
         button.setTooltip (t (Text::TryTip));
+    tempoReadout.setTooltip (t (Text::TempoTip));
 
     if (helpPanel != nullptr)
     {
@@ -512,7 +509,8 @@ void KorvelleEditor::refresh()
     const bool silentStandalone = processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone && ! processor.isAudioOpen();
     const juce::String line = silentStandalone ? text (Text::NoAudioDevice)
                                                : korvelleui::statusWords (snapshot.status, korvelleui::isSpanish())
-                                                     + juce::String::fromUTF8 ("  ·  ") + juce::String (wholeTempo (snapshot.tempo)) + " BPM";
+                                                     + juce::String::fromUTF8 ("  ·  ") + korvelleui::TempoReadout::textFor (snapshot.tempo);
+    tempoReadout.setVisible (! silentStandalone);
     if (line != statusLine)
     {
         statusLine = line;

@@ -9,6 +9,7 @@
 #include "ui/GridView.h"
 #include "ui/HelpPanel.h"
 #include "ui/PadView.h"
+#include "ui/TempoReadout.h"
 #include "ui/LnF.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -119,6 +120,7 @@ private:
     korvelleui::EyeView eye { snapshot };
     korvelleui::GridView grid { port, snapshot };
     korvelleui::PadView pads { port, snapshot };
+    korvelleui::TempoReadout tempoReadout { port, snapshot };
 
     // LIVE
     std::array<juce::TextButton, 8> sceneButtons;
