@@ -5,6 +5,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+
 namespace korvelle
 {
 
@@ -16,6 +18,8 @@ juce::String patternFileStem (const Pattern& pattern, const EngineSettings& sett
 // no half file behind.
 bool writePatternMidi (const Pattern& pattern, const juce::File& file);
 // The seamless 48 kHz, 24-bit stereo loop (hostTempo: 0 for the pattern's own).
-bool writePatternWavLoop (const Pattern& pattern, const EngineSettings& settings, double hostTempo, const juce::File& file);
+// A render abandoned through the flag writes nothing and returns false.
+bool writePatternWavLoop (const Pattern& pattern, const EngineSettings& settings, double hostTempo, const juce::File& file,
+                          const std::atomic<bool>* abandon = nullptr);
 
 } // namespace korvelle

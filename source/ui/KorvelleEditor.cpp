@@ -42,6 +42,8 @@ namespace
 KorvelleEditor::KorvelleEditor (KorvelleProcessor& p)
     : juce::AudioProcessorEditor (p), processor (p), port (p.makeEditorPort())
 {
+    for (int i = 0; i < kNumParams; ++i)
+        parameterValues[(size_t) i] = processor.getParameterTree().getRawParameterValue (kParamDefs[i].id);
     setLookAndFeel (&lookAndFeel);
     content.setBounds (0, 0, korvelleui::kDesignWidth, korvelleui::kDesignHeight);
     addAndMakeVisible (content);
@@ -380,11 +382,51 @@ std::unique_ptr<korvelleui::DragMidiButton> KorvelleEditor::makeDragButton (bool
     return std::make_unique<korvelleui::DragMidiButton> (false, [this] { return processor.exportMidiFile(); });
 }
 
+korvelleui::LoopAhead::Source KorvelleEditor::liveLoopSource()
+{
+    korvelleui::LoopAhead::Source source;
+    processor.copyLiveState (source.pattern, source.settings);
+    for (size_t i = 0; i < parameterValues.size(); ++i)
+        source.parameters[i] = parameterValues[i] != nullptr ? parameterValues[i]->load() : 0.0f;
+    source.hostTempo = processor.getHostTempo();
+    return source;
+}
+
+void KorvelleEditor::keepLoopAhead (bool patternChanged)
+{
+    std::array<float, kNumParams> parameters {};
+    for (size_t i = 0; i < parameterValues.size(); ++i)
+        parameters[i] = parameterValues[i] != nullptr ? parameterValues[i]->load() : 0.0f;
+    const double hostTempo = processor.getHostTempo();
+    if (patternChanged || parameters != seenParameters || hostTempo != seenHostTempo)
+    {
+        // Still changing (a knob being turned): wait for a quiet tick.
+        seenParameters = parameters;
+        seenHostTempo = hostTempo;
+        loopStale = true;
+    }
+    else if (loopStale)
+    {
+        loopStale = false;
+        loopAhead.request (liveLoopSource());
+    }
+}
+
 juce::File KorvelleEditor::writeWavForDrag()
 {
-    // The loop renders here, on the message thread. When it will take more
-    // than a moment (judged by the last render's speed), the busy cursor
-    // shows the pause is work, not a hang.
+    // The loop rendered ahead, when it is of what plays now: offered at once.
+    if (const auto ahead = loopAhead.readyFor (liveLoopSource()); ahead != juce::File())
+    {
+        const auto file = KorvelleProcessor::exportFolder().getChildFile (processor.exportFileBase() + ".wav");
+        if ((! file.exists() || file.deleteFile()) && ahead.copyFileTo (file))
+            return file;
+    }
+    ++loopsRenderedOnDrag;
+
+    // None ready (the drag came right after a change): the loop renders
+    // here, on the message thread. When it will take more than a moment
+    // (judged by the last render's speed), the busy cursor shows the pause
+    // is work, not a hang.
     constexpr double kMomentSeconds = 0.2;
     const double loopSeconds = (double) loopFrames (snapshot.pattern, loopTempo (snapshot.pattern, processor.getHostTempo()))
                              / kLoopSampleRate;
@@ -478,6 +520,7 @@ void KorvelleEditor::tick()
 void KorvelleEditor::refresh()
 {
     const bool patternChanged = port.refresh (snapshot);
+    keepLoopAhead (patternChanged);
 
     eye.advance();
     grid.update (patternChanged);

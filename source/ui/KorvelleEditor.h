@@ -11,6 +11,7 @@
 #include "ui/PadView.h"
 #include "ui/TempoReadout.h"
 #include "ui/LnF.h"
+#include "ui/LoopAhead.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -41,6 +42,9 @@ public:
     bool keyStateChanged (bool isKeyDown) override;
     void focusLost (FocusChangeType) override;
     korvelleui::ComputerKeyboard& getComputerKeyboard() noexcept { return computerKeys; }
+    korvelleui::LoopAhead& getLoopAhead() noexcept { return loopAhead; }
+    // WAV drags that found no loop rendered ahead and rendered it on the spot.
+    int getLoopsRenderedOnDrag() const noexcept { return loopsRenderedOnDrag; }
 
     // The design surface: paints the artwork, parents every control.
     class Content : public juce::Component
@@ -144,6 +148,17 @@ private:
 
     std::unique_ptr<korvelleui::HelpPanel> helpPanel;
     korvelleui::ComputerKeyboard computerKeys { [this] (int note, bool on) { processor.playNote (note, on); } };
+
+    // The WAV loop, rendered ahead after each change of the pattern or the
+    // sound: one quiet tick after the last change, from copies.
+    korvelleui::LoopAhead loopAhead;
+    std::array<std::atomic<float>*, kNumParams> parameterValues {};
+    std::array<float, kNumParams> seenParameters {};
+    double seenHostTempo = 0.0;
+    bool loopStale = true;
+    int loopsRenderedOnDrag = 0;
+    korvelleui::LoopAhead::Source liveLoopSource();
+    void keepLoopAhead (bool patternChanged);
     juce::String statusLine;
     juce::Image backdrop;
     bool backdropSpanish = false;

@@ -217,4 +217,66 @@ TEST_F (EditorFixture, ADroppedFileIsOneStepOfTheHistory)
     EXPECT_TRUE (same (imported, engine().pattern)) << "and REDO the dropped notes";
 }
 
+TEST_F (Drags, TheLoopIsRenderedAheadSoADragStartsAtOnce)
+{
+    auto& loops = editor->getLoopAhead();
+    auto& wav = button ("wavDrag");
+    const auto readFile = [] (const juce::File& f) {
+        juce::MemoryBlock m;
+        f.loadFileAsData (m);
+        return m;
+    };
+
+    // A change of the pattern, then a quiet tick: the loop is rendered ahead.
+    click ("summon");
+    block();
+    editor->refresh();
+    editor->refresh();
+    ASSERT_TRUE (loops.waitUntilIdle (60000));
+    const int rendered = loops.rendersDone();
+    EXPECT_GE (rendered, 1);
+
+    drag (wav, 20.0f);
+    ASSERT_EQ (1u, offered.size());
+    EXPECT_EQ (0, editor->getLoopsRenderedOnDrag()) << "the drag took the loop rendered ahead";
+    EXPECT_TRUE (offered[0].getFileName().endsWith (".wav"));
+
+    // The same loop rendered on the spot is the same file.
+    const auto ahead = readFile (offered[0]);
+    const auto onTheSpot = processor->renderWavLoop();
+    EXPECT_EQ (ahead, readFile (onTheSpot));
+    offered[0].deleteFile();
+    onTheSpot.deleteFile();
+
+    // A knob turned and the drag comes before a quiet tick: rendered on the spot.
+    processor->setParameterById ("acidCut", 0.9f);
+    editor->refresh();
+    drag (wav, 20.0f);
+    ASSERT_EQ (2u, offered.size());
+    EXPECT_EQ (1, editor->getLoopsRenderedOnDrag());
+    EXPECT_TRUE (offered[1].existsAsFile());
+    offered[1].deleteFile();
+
+    // After the quiet tick it is ahead again, of the new sound.
+    editor->refresh();
+    ASSERT_TRUE (loops.waitUntilIdle (60000));
+    EXPECT_GT (loops.rendersDone(), rendered);
+    drag (wav, 20.0f);
+    EXPECT_EQ (1, editor->getLoopsRenderedOnDrag());
+    offered[2].deleteFile();
+}
+
+TEST_F (EditorFixture, ClosingTheEditorMidRenderAbandonsIt)
+{
+    // The longest loop there is: 64 steps at 40 BPM, 24 s rendered twice.
+    for (auto& t : engine().pattern.tracks)
+        t.length = 64;
+    engine().postCommand ((int32_t) CommandKind::SetTempo, 400, 0, 1);
+    block();
+    editor->refresh(); // the change
+    editor->refresh(); // the quiet tick: the render begins
+    close();           // and is abandoned; the editor goes without waiting for it
+    EXPECT_EQ (nullptr, processor->getActiveEditor());
+}
+
 } // namespace korvelle::testing
