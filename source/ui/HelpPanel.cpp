@@ -43,6 +43,21 @@ namespace
     static_assert (std::size (kEnglish) == std::size (kSpanish), "every row in both languages");
     constexpr int kRows = (int) std::size (kEnglish);
 
+    // The card from the top down: the title, the rows, the link buttons when
+    // any page is configured, the credit. Its height is what these take.
+    constexpr int kRowsTop = 64, kRowPitch = 29, kRowHeight = 24;
+    constexpr int kRowsBottom = kRowsTop + kRowPitch * (kRows - 1) + kRowHeight;
+    constexpr int kGap = 18, kLinksHeight = 32, kCreditHeight = 16, kBottomMargin = 14;
+
+    bool anyLink()
+    {
+        return std::strlen (ProductLinks::manual) > 0 || std::strlen (ProductLinks::sourceCode) > 0
+               || std::strlen (ProductLinks::donation) > 0;
+    }
+
+    int linksTop() { return kRowsBottom + kGap; }
+    int creditTop() { return anyLink() ? linksTop() + kLinksHeight + kGap : kRowsBottom + kGap; }
+
     // Opens a configured page; an empty address has no button to begin with.
     void openPage (const char* address)
     {
@@ -80,18 +95,24 @@ juce::StringArray HelpPanel::guideRows (bool spanish)
     return rows;
 }
 
+int HelpPanel::cardHeight()
+{
+    return creditTop() + kCreditHeight + kBottomMargin;
+}
+
 juce::Rectangle<int> HelpPanel::cardBounds() const noexcept
 {
-    return { (getWidth() - kCardWidth) / 2, (getHeight() - kCardHeight) / 2, kCardWidth, kCardHeight };
+    const int h = cardHeight();
+    return { (getWidth() - kCardWidth) / 2, (getHeight() - h) / 2, kCardWidth, h };
 }
 
 void HelpPanel::resized()
 {
     const auto card = cardBounds();
     const int a = card.getX(), b = card.getY();
-    manualButton.setBounds (a + 30, b + 396, 200, 32);
-    sourceButton.setBounds (a + 240, b + 396, 200, 32);
-    donateButton.setBounds (a + 500, b + 400, 150, 24);
+    manualButton.setBounds (a + 30, b + linksTop(), 200, kLinksHeight);
+    sourceButton.setBounds (a + 240, b + linksTop(), 200, kLinksHeight);
+    donateButton.setBounds (a + 500, b + linksTop() + 4, 150, 24);
     closeButton.setBounds (a + 640, b + 10, 30, 26);
 }
 
@@ -122,7 +143,7 @@ void HelpPanel::paint (juce::Graphics& g)
     const GuideRow* rows = spanish ? kSpanish : kEnglish;
     for (int i = 0; i < kRows; ++i)
     {
-        const int y = ib + 64 + 29 * i;
+        const int y = ib + kRowsTop + kRowPitch * i;
         g.setColour (Palette::hot);
         g.setFont (bodyFont (16.0f, true));
         g.drawText (juce::String::fromUTF8 (rows[i].keyword), ia + 30, y, 118, 24, juce::Justification::centredLeft, true);
@@ -138,8 +159,8 @@ void HelpPanel::paint (juce::Graphics& g)
 
     g.setColour (Palette::dimText);
     g.setFont (bodyFont (13.0f, false));
-    g.drawText (juce::String::fromUTF8 (spanish ? MakerCredit::spanish : MakerCredit::english), ia + 30, ib + 444, 620, 16,
-                juce::Justification::centred, true);
+    g.drawText (juce::String::fromUTF8 (spanish ? MakerCredit::spanish : MakerCredit::english), ia + 30, ib + creditTop(), 620,
+                kCreditHeight, juce::Justification::centred, true);
 }
 
 } // namespace korvelleui

@@ -20,7 +20,9 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
 
     static constexpr int kCardWidth = 680;
-    static constexpr int kCardHeight = 470;
+    // As high as its rows, its link buttons (when any page is configured)
+    // and its credit take.
+    static int cardHeight();
     juce::Rectangle<int> cardBounds() const noexcept;
     // The guide's rows as "KEYWORD: description", in a language.
     static juce::StringArray guideRows (bool spanish);

@@ -1,6 +1,8 @@
 // The quick guide, and patterns leaving and entering the editor as files.
 #include "EditorFixture.h"
 
+#include "ui/Palette.h"
+
 #include <cstring>
 
 namespace korvelle::testing
@@ -34,6 +36,45 @@ TEST_F (EditorFixture, HelpOpensOnceAndClosesFromTheDarkenedAreaOnly)
     ASSERT_NE (nullptr, editor->getHelpPanel());
     dynamic_cast<juce::Button*> (editor->getHelpPanel()->findChildWithID ("helpClose"))->onClick();
     EXPECT_TRUE (dispatchUntil ([&] { return editor->getHelpPanel() == nullptr; })) << "X closes it";
+}
+
+TEST_F (EditorFixture, TheHelpCardFitsItsContent)
+{
+    for (const bool spanish : { false, true })
+    {
+        korvelleui::setSpanish (spanish);
+        editor->applyLanguage();
+        click ("help");
+        auto* panel = editor->getHelpPanel();
+        ASSERT_NE (nullptr, panel);
+        const auto card = panel->cardBounds();
+        const auto image = panel->createComponentSnapshot (panel->getLocalBounds());
+
+        // The rows of the card that hold anything drawn on it (text, buttons).
+        std::vector<int> inked;
+        const juce::Colour fill = korvelleui::Palette::panel;
+        for (int y = card.getY() + 4; y < card.getBottom() - 4; ++y)
+            for (int x = card.getX() + 4; x < card.getRight() - 4; ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                if (std::abs (c.getRed() - fill.getRed()) + std::abs (c.getGreen() - fill.getGreen()) + std::abs (c.getBlue() - fill.getBlue()) > 60)
+                {
+                    inked.push_back (y);
+                    break;
+                }
+            }
+        ASSERT_FALSE (inked.empty());
+        int widestGap = 0;
+        for (size_t i = 1; i < inked.size(); ++i)
+            widestGap = std::max (widestGap, inked[i] - inked[i - 1]);
+        const auto where = spanish ? "Spanish" : "English";
+        EXPECT_LT (widestGap, 40) << where << ": no blank band inside the card";
+        EXPECT_LT (card.getBottom() - inked.back(), 40) << where << ": the card ends below its last line";
+        EXPECT_GE (card.getY(), 0);
+        EXPECT_LE (card.getBottom(), panel->getHeight());
+        editor->showHelp (false);
+    }
+    korvelleui::setSpanish (false);
 }
 
 TEST_F (EditorFixture, ALanguageChangeRebuildsTheOpenHelp)
