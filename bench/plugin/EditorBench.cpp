@@ -144,12 +144,17 @@ namespace
         juce::Image window (juce::Image::ARGB, w, h, true);
         if (scene == Playing)
             instrument.processor->getEngine().postCommand ((int32_t) korvelle::CommandKind::PlayStop);
+        // The eye's clock moves on by a tick at every tick, as on the screen.
+        double seconds = 0.0;
+        if (auto* eye = dynamic_cast<korvelleui::EyeView*> (editor->getContent().findChildWithID ("eye")))
+            eye->clock = [&seconds] { return seconds; };
 
         constexpr int kTickSamples = 48000 * 33 / 1000;
         for (auto _ : state)
         {
             state.PauseTiming();
             instrument.play (kTickSamples);
+            seconds += 0.033;
             recorder->asked.clear();
             state.ResumeTiming();
 

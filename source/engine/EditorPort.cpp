@@ -33,6 +33,7 @@ bool EditorPort::refresh (EditorSnapshot& s) noexcept
     std::copy (std::begin (v.padHeld), std::end (v.padHeld), s.padHeld);
     s.phrasesActive = v.phrasesActive;
     s.phraseIndex = v.phraseIndex;
+    s.auditioned = v.auditioned;
     s.tempo = v.tempo;
     s.running = v.running;
 

@@ -24,6 +24,7 @@ struct EditorSnapshot
     bool sceneUsed[8] {};
     bool phrasesActive = false;
     int32_t phraseIndex = -1;
+    Track auditioned {}; // the phrase heard in place of the lead, while phrasesActive
     EngineStatus status {};
     float tempo = 120.0f;
     bool running = false;

@@ -17,6 +17,8 @@ struct EditorView
     bool padHeld[8] {};
     int32_t phraseIndex = -1;
     bool phrasesActive = false;
+    // While phrases are auditioned, the one heard in place of the lead track.
+    Track auditioned {};
     float tempo = 120.0f;
     bool running = false;
 };

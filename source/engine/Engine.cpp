@@ -92,6 +92,8 @@ void Engine::publishView() noexcept
     std::copy (std::begin (padHeld), std::end (padHeld), v.padHeld);
     v.phraseIndex = phraseIndex;
     v.phrasesActive = phrasesActive;
+    if (phrasesActive && phraseIndex >= 0 && phraseIndex < kNumPhrases)
+        v.auditioned = phrases[phraseIndex];
     v.tempo = tempo;
     v.running = running;
     publishedTempo = tempo;

@@ -238,6 +238,7 @@ private:
     void queueScene (int slot) noexcept;
     void storeScene (int slot) noexcept;
     void editStep (int track, int position, int row) noexcept;
+    void setTempo (int tenths, bool beginsAChange) noexcept;
     void tryPhrase (int candidate) noexcept;
     void keepPhrase() noexcept;
     void diceDrums() noexcept;

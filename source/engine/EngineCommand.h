@@ -26,6 +26,10 @@ enum class CommandKind : int32_t
     EditStep = 19,
     PlayStop = 21,
     Pad = 22,
+    // target: the pattern's new tempo in tenths of a BPM; row 1 begins a
+    // change (the pattern before it goes to the history), row 0 goes on
+    // with the one begun (a drag).
+    SetTempo = 23,
 };
 
 // Summon: target is the seed (0 draws from the counter), row the ticket of

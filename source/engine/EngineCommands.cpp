@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 
 #include "engine/StatusText.h"
+#include "engine/Tempo.h"
 #include "generate/Scales.h"
 
 #include <algorithm>
@@ -35,6 +36,7 @@ void Engine::executeCommand (const EngineCommand& command) noexcept
         case CommandKind::TryPhrase:  tryPhrase (command.target); break;
         case CommandKind::KeepPhrase: keepPhrase(); break;
         case CommandKind::PlayStop:   running = ! running; break;
+        case CommandKind::SetTempo:   setTempo (command.target, command.row != 0); break;
         case CommandKind::Pad:
             if (command.target >= 0 && command.target < kNumPads)
                 padTrigger (command.target, command.position != 0);
@@ -147,6 +149,15 @@ void Engine::editStep (int track, int position, int row) noexcept
     s.accent = 0;
     s.slide = 0;
     s.velocity = 100;
+}
+
+void Engine::setTempo (int tenths, bool begins) noexcept
+{
+    if (begins)
+        pushHistory();
+    const int lowest = static_cast<int> (kMinTempo * 10.0), highest = static_cast<int> (kMaxTempo * 10.0);
+    pattern.tempo = static_cast<float> (std::clamp (tenths, lowest, highest)) / 10.0f;
+    status.store ({ StatusCode::TempoSet });
 }
 
 void Engine::tryPhrase (int candidate) noexcept

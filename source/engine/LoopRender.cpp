@@ -25,7 +25,7 @@ int64_t loopFrames (const Pattern& pattern, double tempo) noexcept
 }
 
 void renderSeamlessLoop (const Pattern& pattern, const EngineSettings& settings, double hostTempo,
-                         std::vector<float>& left, std::vector<float>& right)
+                         std::vector<float>& left, std::vector<float>& right, const std::atomic<bool>* abandon)
 {
     const double tempo = loopTempo (pattern, hostTempo);
     const int64_t frames = loopFrames (pattern, tempo);
@@ -53,6 +53,12 @@ void renderSeamlessLoop (const Pattern& pattern, const EngineSettings& settings,
     float blockL[kBlock], blockR[kBlock];
     for (int64_t done = 0; done < total; done += kBlock)
     {
+        if (abandon != nullptr && abandon->load())
+        {
+            left.clear();
+            right.clear();
+            return;
+        }
         const int n = static_cast<int> (std::min<int64_t> (kBlock, total - done));
         engine->render (blockL, blockR, n, false, 0.0, tempo);
         for (int i = 0; i < n; ++i)

@@ -25,6 +25,7 @@ enum class StatusCode : uint8_t
     NextBar,    // argument: the scene slot waiting for the bar line, 0..7
     Stored,     // argument: the scene slot, 0..7
     SceneIn,    // argument: the scene slot that came in at the bar line, 0..7
+    TempoSet,
 };
 
 // Small enough to be published as one atomic value.

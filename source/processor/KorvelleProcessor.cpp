@@ -62,6 +62,7 @@ void KorvelleProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     storeParameters();
     engine.prepare (sampleRate);
     monoScratch.assign ((size_t) std::max (maximumBlockSize, kMinScratchSamples), 0.0f);
+    audioOpen.store (true);
 }
 
 void KorvelleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -115,6 +116,11 @@ void KorvelleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
             done += n;
         } while (done < end);
     };
+    // Keys played on the computer keyboard sound from the block's first sample.
+    EditorNotes::Note played;
+    while (editorNotes.pop (played))
+        applyMidiEvent (engine, played.bytes, 3, modWheel);
+    applyWheel();
     for (const auto event : midi)
     {
         const int at = std::clamp (event.samplePosition, done, numSamples);

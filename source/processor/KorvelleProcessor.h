@@ -3,6 +3,7 @@
 #include "engine/EditorPort.h"
 #include "engine/Engine.h"
 #include "engine/StyleSoundRequest.h"
+#include "processor/EditorNotes.h"
 #include "processor/FiniteParameters.h"
 #include "processor/ParamTable.h"
 
@@ -37,7 +38,10 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
-    void releaseResources() override {}
+    void releaseResources() override { audioOpen.store (false); }
+    // Between a preparation and the release that follows it: the host, or
+    // the standalone program's audio device, is running the processor.
+    bool isAudioOpen() const noexcept { return audioOpen.load(); }
     using juce::AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
@@ -67,6 +71,9 @@ public:
     // The editor's way into the engine; one per editor, message thread only.
     EditorPort makeEditorPort() noexcept { return EditorPort (engine); }
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
+    // Notes the editor plays, taken with the next block's MIDI as if they
+    // came in on channel 1. Message thread.
+    bool playNote (int note, bool on) noexcept { return editorNotes.post (note, on); }
     double getHostTempo() const noexcept { return hostTempo.load(); }
 
     // ---- the pattern as files (message thread) -----------------------------
@@ -111,6 +118,8 @@ private:
     FiniteParameters finiteParameters { *this };
     Engine engine;
     std::atomic<double> hostTempo { 0.0 };
+    std::atomic<bool> audioOpen { false };
+    EditorNotes editorNotes;
     int currentProgram = 0;
     std::atomic<bool> presetApplied { false };
 

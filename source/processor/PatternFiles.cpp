@@ -66,10 +66,11 @@ bool patternMidiBytes (const Pattern& pattern, juce::MemoryBlock& bytes)
 
 namespace
 {
-    juce::AudioBuffer<float> loopBufferFor (const Pattern& pattern, const EngineSettings& settings, double hostTempo)
+    juce::AudioBuffer<float> loopBufferFor (const Pattern& pattern, const EngineSettings& settings, double hostTempo,
+                                            const std::atomic<bool>* abandon = nullptr)
     {
         std::vector<float> left, right;
-        renderSeamlessLoop (pattern, settings, hostTempo, left, right);
+        renderSeamlessLoop (pattern, settings, hostTempo, left, right, abandon);
         juce::AudioBuffer<float> buffer (2, (int) left.size());
         buffer.copyFrom (0, 0, left.data(), (int) left.size());
         buffer.copyFrom (1, 0, right.data(), (int) right.size());
@@ -100,9 +101,11 @@ namespace
     }
 }
 
-bool writePatternWavLoop (const Pattern& pattern, const EngineSettings& settings, double hostTempo, const juce::File& file)
+bool writePatternWavLoop (const Pattern& pattern, const EngineSettings& settings, double hostTempo, const juce::File& file,
+                          const std::atomic<bool>* abandon)
 {
-    return writeWav (loopBufferFor (pattern, settings, hostTempo), file);
+    const auto buffer = loopBufferFor (pattern, settings, hostTempo, abandon);
+    return buffer.getNumSamples() > 0 && writeWav (buffer, file);
 }
 
 bool patternWavLoopBytes (const Pattern& pattern, const EngineSettings& settings, double hostTempo, juce::MemoryBlock& bytes)

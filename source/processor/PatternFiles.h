@@ -5,6 +5,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+
 namespace korvelle
 {
 
@@ -16,7 +18,9 @@ juce::String patternFileStem (const Pattern& pattern, const EngineSettings& sett
 // no half file behind.
 bool writePatternMidi (const Pattern& pattern, const juce::File& file);
 // The seamless 48 kHz, 24-bit stereo loop (hostTempo: 0 for the pattern's own).
-bool writePatternWavLoop (const Pattern& pattern, const EngineSettings& settings, double hostTempo, const juce::File& file);
+// A render abandoned through the flag writes nothing and returns false.
+bool writePatternWavLoop (const Pattern& pattern, const EngineSettings& settings, double hostTempo, const juce::File& file,
+                          const std::atomic<bool>* abandon = nullptr);
 
 // The same two files' bytes, for a caller that writes them itself.
 bool patternMidiBytes (const Pattern& pattern, juce::MemoryBlock& bytes);

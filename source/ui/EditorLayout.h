@@ -83,8 +83,12 @@ namespace place
     inline constexpr Place keysPlayLabel { "", 922, 322, 160, 14 };
     inline constexpr Place keylabHint { "", 922, 404, 250, 84 };
     inline constexpr Place credit { "", 20, 722, 700, 18 };
-    inline constexpr Place status { "", 720, 722, 352, 18 };
-    inline constexpr Place statusStrip { "", 700, 716, 500, 30 };
+    // Right-aligned, ending before the footer's buttons; room enough to the
+    // left, past the short credit, for the longest status.
+    inline constexpr Place status { "", 380, 722, 692, 18 };
+    inline constexpr Place statusStrip { "", 370, 716, 830, 30 };
+    // Over the tempo at the status line's right end, wide enough for 999.9 BPM.
+    inline constexpr Place tempo { "tempo", 1002, 718, 70, 24 };
 }
 
 // Knob value boxes under the knobs: fusion and chaos, and the page knobs.

@@ -68,6 +68,10 @@ namespace
         { Text::DonateTip, "If you like it, support it with a donation (PayPal)", "Si te gusta, apoya con una donación (PayPal)" },
         // The preset box until a preset has been applied.
         { Text::PresetPlaceholder, "CHOOSE A PRESET", "ELIGE UN PRESET" },
+        // The standalone program's status line while no audio device is open;
+        // its Options menu reads the same in every language.
+        { Text::NoAudioDevice, "NO AUDIO DEVICE  ·  CHOOSE ONE IN OPTIONS > AUDIO/MIDI SETTINGS",
+          "SIN DISPOSITIVO DE AUDIO  ·  ELIGE UNO EN OPTIONS > AUDIO/MIDI SETTINGS" },
         { Text::SceneTip, "Click: play this scene from the next bar. Shift-click: store the current pattern here.",
           "Clic: esta escena entra en el siguiente compás. Shift + clic: guarda aquí el patrón actual." },
         { Text::MidiDragTip, "Drag the pattern onto a MIDI track (one channel)", "Arrastra el patrón a una pista MIDI (un canal)" },
@@ -98,6 +102,8 @@ namespace
         { Text::KeysTransposeTip, "Keys transpose the pattern instead of playing a voice",
           "Las teclas transponen el patrón en lugar de tocar una voz" },
         { Text::PageTip, "Show this page of sound controls on the eight knobs", "Muestra esta página de sonido en las ocho perillas" },
+        { Text::TempoTip, "The pattern's tempo: drag up or down (Shift: tenths), or double-click and type",
+          "El tempo del patrón: arrastra arriba o abajo (Shift: décimas), o haz doble clic y escríbelo" },
     };
 
     static_assert (std::size (kTexts) == static_cast<size_t> (Text::Count), "one row per text");

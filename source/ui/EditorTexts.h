@@ -15,11 +15,11 @@ enum class Text : int
     Target0, Target1, Target2, Target3,
     Page0, Page1, Page2, Page3, Page4, Page5, Page6, Page7,
     FusionLabel, ChaosLabel, KeysPlayLabel, KeylabHint, SoundPanel, MakerCredit,
-    LanguageButton, LanguageTip, HelpTip, DonateTip, PresetPlaceholder,
+    LanguageButton, LanguageTip, HelpTip, DonateTip, PresetPlaceholder, NoAudioDevice,
     SceneTip, MidiDragTip, WavDragTip, PlayTip, StandalonePlayTip,
     PresetTip, PrevTip, NextTip, UndoTip, RedoTip, SummonTip, DrumsTip, AcidTip, MelodyTip,
     SoundTip, AllTip, ShapeTip, MakeMelodyTip, NextPhrasesTip, TryTip, KeepTip, PlayTargetTip,
-    ScaleLockTip, KeysTransposeTip, PageTip,
+    ScaleLockTip, KeysTransposeTip, PageTip, TempoTip,
     Count
 };
 

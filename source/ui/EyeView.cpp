@@ -53,6 +53,34 @@ EyeView::EyeView (const korvelle::EditorSnapshot& s)
 namespace
 {
     int pictureSide (int units, float scale) { return std::max (8, juce::roundToInt ((float) units * scale)); }
+
+    // Premultiplied ARGB pixels: a colour at a strength of a / 256, two
+    // channels at a time, and one colour laid over another.
+    inline juce::uint32 scaled (juce::uint32 c, juce::uint32 a) noexcept
+    {
+        return (((c & 0x00ff00ffu) * a >> 8) & 0x00ff00ffu) | (((c >> 8) & 0x00ff00ffu) * a & 0xff00ff00u);
+    }
+
+    inline juce::uint32 over (juce::uint32 top, juce::uint32 below) noexcept
+    {
+        return top + scaled (below, 256u - (top >> 24));
+    }
+
+    // n pixels of a ghost at strength a laid over the frame's own.
+    void ghostRun (juce::uint32* __restrict out, const juce::uint32* __restrict ghost, const juce::uint32* __restrict frame,
+                   int n, juce::uint32 a) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = over (scaled (ghost[i], a), frame[i]);
+    }
+
+    // The same with the halo at strength b beneath the frame's pixels.
+    void ghostRunOverHalo (juce::uint32* __restrict out, const juce::uint32* __restrict ghost, const juce::uint32* __restrict frame,
+                           const juce::uint32* __restrict halo, int n, juce::uint32 a, juce::uint32 b) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = over (scaled (ghost[i], a), over (frame[i], scaled (halo[i], b)));
+    }
 }
 
 float EyeView::currentScale() const
@@ -71,25 +99,31 @@ void EyeView::render (float scale)
 {
     const int w = getWidth(), h = getHeight();
     const int iw = pictureSide (w, scale), ih = pictureSide (h, scale);
-    // One picture for every frame at this size: only what the last frame
-    // drew is cleared, the rest is still empty.
-    if (! frame.isValid() || frame.getWidth() != iw || frame.getHeight() != ih)
+    const bool fresh = ! frame.isValid() || frame.getWidth() != iw || frame.getHeight() != ih;
+    if (fresh)
         frame = juce::Image (juce::Image::ARGB, iw, ih, true);
-    else
-        for (const auto& r : framePixels)
-            frame.clear (r);
     frameScale = scale;
 
     shown = EyeFrame::at (snapshot.energy, snapshot.peakLevel, clock(), w, h);
+    frameForced = false;
     makeGlows (scale, shown.radius);
+    // The glow, terracotta fading out at 1.5 o, is the first thing in the
+    // frame: the kept picture of it is written at the frame's strength, on
+    // whole pixels, over whatever the last frame left there. Only the rest of
+    // what the last frame drew is cleared; everything else is still empty.
+    const auto centre = centreOf (shown, (float) w, (float) h) * scale;
+    const juce::Rectangle<int> glowAt (juce::roundToInt (centre.x - (float) glow.getWidth() / 2.0f),
+                                       juce::roundToInt (centre.y - (float) glow.getHeight() / 2.0f), glow.getWidth(), glow.getHeight());
+    if (! fresh)
+    {
+        auto stale = framePixels;
+        stale.subtract (glowAt);
+        for (const auto& r : stale)
+            frame.clear (r);
+    }
+    writeGlow (glowAt, std::clamp (0.18f + 0.3f * shown.energy, 0.0f, 1.0f));
     {
         juce::Graphics painter (frame);
-        // The glow, terracotta fading out at 1.5 o: the kept picture of it at
-        // the frame's strength, on whole pixels.
-        const auto centre = centreOf (shown, (float) w, (float) h) * scale;
-        painter.setOpacity (std::clamp (0.18f + 0.3f * shown.energy, 0.0f, 1.0f));
-        painter.drawImageAt (glow, juce::roundToInt (centre.x - (float) glow.getWidth() / 2.0f),
-                             juce::roundToInt (centre.y - (float) glow.getHeight() / 2.0f));
         painter.addTransform (juce::AffineTransform::scale (scale));
         drawEmblem (painter, shown, (float) w, (float) h);
     }
@@ -101,13 +135,125 @@ void EyeView::render (float scale)
     const auto emblem = juce::Rectangle<float> ((float) w / 2.0f - reach, (float) h / 2.0f - reach, 2.0f * reach, 2.0f * reach);
     juce::RectangleList<int> pixels ((emblem * scale).getSmallestIntegerContainer().getIntersection (frame.getBounds()));
     glitch (shown, pixels);
+    fold (pixels);
     framePixels = pixels;
     drawn.clear();
     for (const auto& r : pixels)
+        drawn.add ((r.toFloat() / scale).expanded (1.0f).getSmallestIntegerContainer().getIntersection (getLocalBounds()));
+}
+
+void EyeView::fold (juce::RectangleList<int>& pixels)
+{
+    // On the window the halo lies beneath the frame and the frame's ghost
+    // over it; the three are laid into the frame here, in that order, so the
+    // window takes one picture instead of three.
+    //
+    // The halo: cream fading to terracotta and out at 1.4 o, in an ellipse
+    // 2.8 o wide and 1.9 o high around the middle. The ghost: the frame
+    // stretched by six units to each side, nearest pixel. Each column of the
+    // stretch takes the frame's column at one of a few whole offsets; runs of
+    // columns share one.
+    const int W = frame.getWidth();
+    const float spread = 6.0f * frameScale;
+    if (ghostWidth != W || ghostScale != frameScale)
     {
-        // The ghost spreads the frame by six units to each side.
-        const auto units = (r.toFloat() / scale).expanded (7.0f, 1.0f).getSmallestIntegerContainer();
-        drawn.add (units.getIntersection (getLocalBounds()));
+        ghostWidth = W;
+        ghostScale = frameScale;
+        ghostRuns.clear();
+        const float stretch = ((float) W + 2.0f * spread) / (float) W;
+        const auto offsetAt = [&] (int x) { return x - (int) std::floor (((float) x + 0.5f + spread) / stretch); };
+        for (int x = 0; x < W;)
+        {
+            const int offset = offsetAt (x);
+            int end = x + 1;
+            while (end < W && offsetAt (end) == offset)
+                ++end;
+            ghostRuns.push_back ({ x, end, offset });
+            x = end;
+        }
+    }
+
+    const int reach = (int) std::ceil (spread) + 1;
+    juce::RectangleList<int> area;
+    for (const auto& r : pixels)
+        area.add (r.expanded (reach, 0).getIntersection (frame.getBounds()));
+    pixels = area;
+    const auto bounds = area.getBounds();
+    if (bounds.isEmpty())
+        return;
+
+    const auto strength = [] (float s) { return (juce::uint32) juce::roundToInt (std::clamp (s, 0.0f, 1.0f) * 256.0f); };
+    const auto a = strength (0.12f + 0.12f * shown.peak), b = strength (0.06f + 0.1f * shown.peak);
+    const juce::Rectangle<int> haloAt ((W - halo.getWidth()) / 2, (frame.getHeight() - halo.getHeight()) / 2, halo.getWidth(),
+                                       halo.getHeight());
+    rowCopy.resize ((size_t) W);
+    juce::Image::BitmapData px (frame, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData haloPx (halo, juce::Image::BitmapData::readOnly);
+    for (int y = bounds.getY(); y < bounds.getBottom(); ++y)
+    {
+        // The row's part the ghost reads, as the frame drew it, before any of
+        // its ghost lands.
+        int from = W, to = 0;
+        for (const auto& r : area)
+            if (y >= r.getY() && y < r.getBottom())
+            {
+                from = std::min (from, r.getX() - reach);
+                to = std::max (to, r.getRight() + reach);
+            }
+        from = std::max (0, from);
+        to = std::min (W, to);
+        if (from >= to)
+            continue;
+        auto* line = reinterpret_cast<juce::uint32*> (px.getLinePointer (y));
+        std::copy (line + from, line + to, rowCopy.begin() + from);
+        const juce::uint32* row = rowCopy.data();
+        const bool haloRow = y >= haloAt.getY() && y < haloAt.getBottom();
+        const auto* haloLine = haloRow ? reinterpret_cast<const juce::uint32*> (haloPx.getLinePointer (y - haloAt.getY())) - haloAt.getX()
+                                       : nullptr;
+        for (const auto& r : area)
+        {
+            if (y < r.getY() || y >= r.getBottom())
+                continue;
+            // The runs are in order of their columns: from the first that reaches the rectangle.
+            auto run = std::upper_bound (ghostRuns.begin(), ghostRuns.end(), r.getX(),
+                                         [] (int x, const GhostRun& g) { return x < g.end; });
+            for (; run != ghostRuns.end() && run->start < r.getRight(); ++run)
+            {
+                int x = std::max ({ run->start, r.getX(), from + run->offset });
+                const int end = std::min ({ run->end, r.getRight(), to + run->offset });
+                if (x >= end)
+                    continue;
+                // Left of the halo, over it, right of it.
+                const int haloFrom = haloRow ? std::clamp (haloAt.getX(), x, std::max (x, end)) : end;
+                const int haloTo = haloRow ? std::clamp (haloAt.getRight(), haloFrom, std::max (haloFrom, end)) : end;
+                ghostRun (line + x, row + x - run->offset, row + x, haloFrom - x, a);
+                x = haloFrom;
+                ghostRunOverHalo (line + x, row + x - run->offset, row + x, haloLine + x, haloTo - x, a, b);
+                x = haloTo;
+                ghostRun (line + x, row + x - run->offset, row + x, end - x, a);
+            }
+        }
+    }
+}
+
+void EyeView::writeGlow (juce::Rectangle<int> at, float strength)
+{
+    const auto area = at.getIntersection (frame.getBounds());
+    if (area.isEmpty())
+        return;
+    // Premultiplied colours scale as a whole: two channels at a time.
+    const auto a = (juce::uint32) juce::roundToInt (strength * 256.0f);
+    const juce::Image::BitmapData from (glow, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData to (frame, juce::Image::BitmapData::readWrite);
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        const auto* src = reinterpret_cast<const juce::uint32*> (from.getPixelPointer (area.getX() - at.getX(), y - at.getY()));
+        auto* dst = reinterpret_cast<juce::uint32*> (to.getPixelPointer (area.getX(), y));
+        for (int x = 0; x < area.getWidth(); ++x)
+        {
+            const juce::uint32 c = src[x];
+            dst[x] = (((c & 0x00ff00ffu) * a >> 8) & 0x00ff00ffu) | (((c >> 8) & 0x00ff00ffu) * a & 0xff00ff00u);
+        }
     }
 }
 
@@ -138,10 +284,28 @@ void EyeView::makeGlows (float scale, float o)
     }
 }
 
+bool EyeView::frameDue (double now) const
+{
+    if (frameForced || frameScale <= 0.0f || now < shown.seconds)
+        return true;
+    // The picture follows the music at once...
+    const auto next = EyeFrame::at (snapshot.energy, snapshot.peakLevel, now, getWidth(), getHeight());
+    if (std::abs (next.energy - shown.energy) > 0.01f || std::abs (next.peak - shown.peak) > 0.01f
+        || next.opening != shown.opening || next.shaking)
+        return true;
+    // ...and the clock as far as it shows: the fastest thing that moves with
+    // it alone is a ray's tip turning, so a new frame once that has moved two
+    // pixels of the screen, and at least ten a second for the glitches.
+    const double elapsed = now - shown.seconds;
+    const double tipTravel = (1.4 * (double) next.energy + 0.1) * elapsed * 1.52 * (double) shown.radius * (double) frameScale;
+    return tipTravel >= 2.0 || elapsed >= 0.09;
+}
+
 void EyeView::advance()
 {
-    if (getWidth() <= 0 || getHeight() <= 0)
+    if (getWidth() <= 0 || getHeight() <= 0 || ! frameDue (clock()))
         return;
+    frameForced = false;
     // What the last frame covered and this one does not is repainted empty.
     auto changed = drawn;
     render (currentScale());
@@ -167,37 +331,12 @@ void EyeView::paint (juce::Graphics& g)
     if (frameScale != scale || ! frame.isValid() || frame.getWidth() != pictureSide (w, scale) || frame.getHeight() != pictureSide (h, scale))
         render (scale);
 
-    const float P = shown.peak;
-    // From here on in the picture's pixels.
+    // The frame with its halo and ghost laid in, pixel for pixel; only the part
+    // being painted (the framework works out a picture's clip over all of it).
     g.addTransform (juce::AffineTransform::scale (1.0f / scale));
-
-    // The halo: cream fading to terracotta and out at 1.4 o, in an ellipse
-    // 2.8 o wide and 1.9 o high around the middle.
-    g.setOpacity (std::clamp (0.06f + 0.1f * P, 0.0f, 1.0f));
-    g.drawImageAt (halo, juce::roundToInt (((float) w * scale - (float) halo.getWidth()) / 2.0f),
-                   juce::roundToInt (((float) h * scale - (float) halo.getHeight()) / 2.0f));
-    g.setOpacity (1.0f);
-    g.drawImageAt (frame, 0, 0);
-
-    // The faint, wider ghost: the frame stretched by six units to each side,
-    // nearest pixel. Each column of the stretch takes the frame's column at
-    // one of a few whole offsets, so it is drawn as runs of plain copies.
-    g.setOpacity (0.12f + 0.12f * P);
-    const int W = frame.getWidth(), H = frame.getHeight();
-    const float spread = 6.0f * scale, stretch = ((float) W + 2.0f * spread) / (float) W;
-    const int first = (int) std::floor (-spread), last = (int) std::ceil ((float) W + spread);
-    const auto offsetAt = [&] (int x) { return x - (int) std::floor (((float) x + 0.5f + spread) / stretch); };
-    for (int x = first; x < last;)
-    {
-        const int offset = offsetAt (x);
-        int end = x + 1;
-        while (end < last && offsetAt (end) == offset)
-            ++end;
-        juce::Graphics::ScopedSaveState run (g);
-        if (g.reduceClipRegion (x, 0, end - x, H))
-            g.drawImageAt (frame, offset, 0);
-        x = end;
-    }
+    const auto area = g.getClipBounds().getIntersection (frame.getBounds());
+    if (! area.isEmpty())
+        g.drawImageAt (frame.getClippedImage (area), area.getX(), area.getY());
 }
 
 juce::Point<float> EyeView::centreOf (const EyeFrame& f, float w, float h)
@@ -233,15 +372,18 @@ void EyeView::drawEmblem (juce::Graphics& g, const EyeFrame& f, float w, float h
                     k % 2 == 1 ? 1.5f : 2.5f);
     }
 
-    // Ring
+    // Ring: its dashes only depend on the radius, so they are worked out once.
+    if (ringRadius != o)
     {
-        juce::Path circle, dashed;
-        circle.addEllipse (cx - 1.05f * o, cy - 1.05f * o, 2.1f * o, 2.1f * o);
+        ringRadius = o;
+        juce::Path circle;
+        circle.addEllipse (-1.05f * o, -1.05f * o, 2.1f * o, 2.1f * o);
         const float dashes[] = { 10.0f, 7.0f };
-        juce::PathStrokeType (2.5f).createDashedStroke (dashed, circle, dashes, 2);
-        g.setColour (f.hotRing ? Palette::terracotta : Palette::text);
-        g.fillPath (dashed);
+        ring.clear();
+        juce::PathStrokeType (2.5f).createDashedStroke (ring, circle, dashes, 2);
     }
+    g.setColour (f.hotRing ? Palette::terracotta : Palette::text);
+    g.fillPath (ring, juce::AffineTransform::translation (cx, cy));
 
     // Triangle
     {
@@ -263,6 +405,9 @@ void EyeView::drawEmblem (juce::Graphics& g, const EyeFrame& f, float w, float h
 
     {
         juce::Graphics::ScopedSaveState inside (g);
+        // The eye's box first: a clip by a shape is worked out line by line
+        // over all the clip it starts from.
+        g.reduceClipRegion (eye.getBounds().getSmallestIntegerContainer().expanded (2));
         g.reduceClipRegion (eye);
         const double pace = E < 0.27f ? 4.0 : (E > 0.66f ? 0.7 : 1.6);
         const float ix = cx + (float) std::sin (t / pace) * 0.17f * o;
@@ -373,16 +518,12 @@ void EyeView::glitch (const EyeFrame& f, juce::RectangleList<int>& changed)
         rowCopy.resize ((size_t) W);
         for (int row = y; row < std::min (y + rows, H); ++row)
         {
-            for (int i = 0; i < W; ++i)
-                rowCopy[(size_t) i] = *reinterpret_cast<const juce::PixelARGB*> (px.getPixelPointer (i, row));
+            auto* line = reinterpret_cast<juce::uint32*> (px.getLinePointer (row));
+            std::copy (line, line + W, rowCopy.begin());
             for (int i = 0; i < W; ++i)
             {
                 const int from = i - shift;
-                auto* dest = reinterpret_cast<juce::PixelARGB*> (px.getPixelPointer (i, row));
-                if (from >= 0 && from < W)
-                    *dest = rowCopy[(size_t) from];
-                else
-                    dest->setARGB (0, 0, 0, 0);
+                line[i] = from >= 0 && from < W ? rowCopy[(size_t) from] : 0u;
             }
         }
     }

@@ -41,8 +41,9 @@ class EyeView : public juce::Component
 public:
     explicit EyeView (const korvelle::EditorSnapshot& snapshot);
 
-    // Draws the next frame from the snapshot and the clock, and asks for the
-    // area it changed to be repainted.
+    // Draws the next frame from the snapshot and the clock, when it would
+    // differ from the one shown, and asks for the area it changed to be
+    // repainted.
     void advance();
 
     void paint (juce::Graphics&) override;
@@ -50,8 +51,13 @@ public:
 
     // The clock in seconds; the wall clock unless a test sets another.
     std::function<double()> clock;
-    // Restarts the glitches' random sequence (a test's fixed picture).
-    void reseed (juce::int64 seed) { random.setSeed (seed); }
+    // Restarts the glitches' random sequence, from the next frame on (a
+    // test's fixed picture).
+    void reseed (juce::int64 seed)
+    {
+        random.setSeed (seed);
+        frameForced = true;
+    }
 
     // Where the last frame drew, in the view's coordinates (halo and ghost included).
     const juce::RectangleList<int>& drawnArea() const noexcept { return drawn; }
@@ -65,9 +71,15 @@ private:
     // The glow and the halo, smooth and only ever scaled in strength: drawn
     // once per size at full strength and kept.
     void makeGlows (float scale, float radius);
+    // The glow into the frame at this strength, its top left at this pixel.
+    void writeGlow (juce::Rectangle<int> at, float strength);
+    // Lays the halo beneath the frame and its ghost over it, over the area
+    // given (which grows by the ghost's spread).
+    void fold (juce::RectangleList<int>& pixels);
     // The glitch passes; adds the pixels they changed outside the emblem.
     void glitch (const EyeFrame&, juce::RectangleList<int>& changed);
     float currentScale() const;
+    bool frameDue (double now) const;
 
     const korvelle::EditorSnapshot& snapshot;
     juce::Image frame;
@@ -75,9 +87,19 @@ private:
     juce::RectangleList<int> framePixels; // where the picture holds the frame, in its pixels
     juce::RectangleList<int> drawn;       // the same in the view's units
     EyeFrame shown {};                    // the values the picture was drawn from
+    bool frameForced = false;
     juce::Image glow, halo;
     float glowsScale = 0.0f, glowsRadius = 0.0f;
-    std::vector<juce::PixelARGB> rowCopy; // one row of the frame, for the row shift
+    struct GhostRun
+    {
+        int start, end, offset; // picture columns start .. end - 1 take the column offset to their left
+    };
+    std::vector<GhostRun> ghostRuns;
+    int ghostWidth = 0;
+    float ghostScale = 0.0f;
+    juce::Path ring; // the dashed ring around (0, 0)
+    float ringRadius = 0.0f;
+    std::vector<juce::uint32> rowCopy; // one row of the frame, for the row shift and the ghost
     juce::Random random;
 };
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace korvelleui
 {
@@ -15,6 +16,16 @@ namespace
 {
     constexpr float kRowShare[4] = { 0.34f, 0.22f, 0.22f, 0.22f };
     constexpr const char* kRowNames[4] = { "DRUMS", "ACID", "BASS", "LEAD" };
+    // The drum lanes, top to bottom, as the kits' voices. UTF-8.
+    struct LaneName
+    {
+        const char* english;
+        const char* spanish;
+    };
+    constexpr LaneName kLaneNames[8] = {
+        { "KICK", "BOMBO" }, { "SNARE", "CAJA" },         { "CLAP", "PALMAS" }, { "HAT", "CHARLES" },
+        { "OPEN HAT", "CHARL. AB." }, { "TOM", "TOM" }, { "RIM", "ARO" },     { "COWBELL", "CENCERRO" },
+    };
     constexpr int kColumns = 32;
     const juce::Colour kBeatCell { 0xff221d19u };
     const juce::Colour kOtherCell { 0xff1a1613u };
@@ -73,15 +84,42 @@ juce::String GridView::auditionLine (int phraseIndex, bool es)
               : "LEAD: TRYING NEXT " + n + "  (" + keep + " to keep it)";
 }
 
+juce::String GridView::laneName (int lane, bool spanish)
+{
+    if (lane < 0 || lane >= 8)
+        return {};
+    return juce::String::fromUTF8 (spanish ? kLaneNames[lane].spanish : kLaneNames[lane].english);
+}
+
 void GridView::paintRow (juce::Graphics& g, const Geometry& geometry, int r)
 {
-    const korvelle::Track& track = snapshot.pattern.tracks[r];
+    // While phrases are auditioned the lead row shows the one heard, marked.
+    const bool trial = r == korvelle::LeadTrack && snapshot.phrasesActive;
+    const korvelle::Track& track = getSnapshotTrack (r);
     const int length = korvelle::playLength (track);
     const float y = geometry.rowTop[r], rowH = geometry.rowHeight[r];
 
-    g.setFont (bodyFont (15.0f, true));
-    g.setColour (snapshot.muted[r] ? Palette::dimText.withAlpha ((juce::uint8) 0x99) : Palette::terracotta);
-    g.drawText (kRowNames[r], 4, (int) y, 54, (int) rowH, juce::Justification::centredLeft, true);
+    const auto nameColour = snapshot.muted[r] ? Palette::dimText.withAlpha ((juce::uint8) 0x99) : Palette::terracotta;
+    if (r == korvelle::DrumTrack)
+    {
+        // Each lane's voice beside it, in a face the lane's height allows;
+        // the chosen lane brighter.
+        const float f = std::max (0.0f, rowH - 2.4f) / 8.0f;
+        g.setFont (bodyFont (std::clamp (f * 1.05f, 4.0f, 11.0f), true));
+        const bool es = isSpanish();
+        for (int k = 0; k < 8; ++k)
+        {
+            g.setColour (k == selectedLane && ! snapshot.muted[r] ? Palette::hot : nameColour);
+            g.drawText (laneName (k, es), juce::Rectangle<float> (2.0f, y + 1.2f + (float) k * f, kLabelWidth - 6.0f, f),
+                        juce::Justification::centredRight, true);
+        }
+    }
+    else
+    {
+        g.setFont (bodyFont (15.0f, true));
+        g.setColour (trial ? Palette::hot : nameColour);
+        g.drawText (kRowNames[r], 4, (int) y, 54, (int) rowH, juce::Justification::centredLeft, true);
+    }
 
     // The range of the row's notes, for the bars' heights.
     int lo = 255, hi = -1;
@@ -101,6 +139,11 @@ void GridView::paintRow (juce::Graphics& g, const Geometry& geometry, int r)
 
         g.setColour (v % 4 == 0 ? kBeatCell : kOtherCell);
         g.fillRect (cell);
+        if (trial)
+        {
+            g.setColour (Palette::hot.withAlpha ((juce::uint8) 0x2a));
+            g.fillRect (cell);
+        }
         if (v >= length)
         {
             g.setColour (Palette::background.withAlpha ((juce::uint8) 0x99));
@@ -131,7 +174,8 @@ void GridView::paintRow (juce::Graphics& g, const Geometry& geometry, int r)
             const int note = step.notes[0];
             const float p = hi > lo ? 1.0f - (float) (note - lo) / (float) (hi - lo) : 0.5f;
             const float barTop = cy + (ch - 6.0f) * p;
-            g.setColour (step.accent ? Palette::hot : Palette::text);
+            // An auditioned phrase's notes in the hot colour, not yet kept.
+            g.setColour (trial ? (step.accent ? Palette::brightText : Palette::hot) : (step.accent ? Palette::hot : Palette::text));
             g.fillRoundedRectangle (cx + 1.0f, barTop, cw - 2.0f, 6.0f, 2.0f);
             if (step.noteCount > 1)
             {
@@ -162,7 +206,8 @@ void GridView::update (bool patternChanged)
 {
     const auto& s = snapshot;
     const bool sameRest = shown.valid && std::equal (std::begin (s.muted), std::end (s.muted), std::begin (shown.muted))
-                          && s.phrasesActive == shown.phrasesActive && s.phraseIndex == shown.phraseIndex;
+                          && s.phrasesActive == shown.phrasesActive && s.phraseIndex == shown.phraseIndex
+                          && (! s.phrasesActive || std::memcmp (&s.auditioned, &shown.auditioned, sizeof (korvelle::Track)) == 0);
     if (patternChanged || ! sameRest)
         repaint();
     else if (s.playStep != shown.playStep)
@@ -174,6 +219,7 @@ void GridView::update (bool patternChanged)
     std::copy (std::begin (s.muted), std::end (s.muted), std::begin (shown.muted));
     shown.phrasesActive = s.phrasesActive;
     shown.phraseIndex = s.phraseIndex;
+    shown.auditioned = s.auditioned;
     shown.playStep = s.playStep;
 }
 
@@ -184,7 +230,7 @@ void GridView::repaintPlayCells (int playStep)
     const auto geometry = geometryFor (getWidth(), getHeight());
     for (int r = 0; r < 4; ++r)
     {
-        const int v = playStep % std::max (1, (int) snapshot.pattern.tracks[r].length);
+        const int v = playStep % korvelle::playLength (getSnapshotTrack (r));
         if (v < kColumns)
             repaint (geometry.cell (r, v).expanded (1.0f).getSmallestIntegerContainer());
     }

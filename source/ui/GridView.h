@@ -26,6 +26,14 @@ public:
     int getSelectedLane() const noexcept { return selectedLane; }
     // The line under the rows while three next phrases are auditioned.
     static juce::String auditionLine (int phraseIndex, bool spanish);
+    // The track a row shows: the pattern's, or in the lead row the phrase
+    // being auditioned.
+    const korvelle::Track& getSnapshotTrack (int row) const noexcept
+    {
+        return row == korvelle::LeadTrack && snapshot.phrasesActive ? snapshot.auditioned : snapshot.pattern.tracks[row];
+    }
+    // A drum lane's voice, top (0, KICK) to bottom (7, COWBELL).
+    static juce::String laneName (int lane, bool spanish);
 
     // The same numbers serve painting and hit testing.
     // Row names sit left of this; the 32 columns start here.
@@ -56,6 +64,7 @@ private:
         bool muted[korvelle::kNumTracks] {};
         bool phrasesActive = false;
         int32_t phraseIndex = -1;
+        korvelle::Track auditioned {};
         int32_t playStep = -1;
     } shown;
 };

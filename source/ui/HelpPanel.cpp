@@ -18,7 +18,7 @@ namespace
         const char* description;
     };
 
-    constexpr GuideRow kEnglish[8] = {
+    constexpr GuideRow kEnglish[] = {
         { "SUMMON", "Pick two styles, set FUSION and CHAOS, press SUMMON: drums, acid, bass and melody at once." },
         { "DICE", "DRUMS, ACID, MELODY, SOUND or ALL re-roll one part. UNDO / REDO go back and forth." },
         { "LIVE", "Pads 1-4 mute, 5 FILL, 6 STUTTER, hold 7 and let go = DROP, 8 NEXT PHRASE." },
@@ -27,8 +27,9 @@ namespace
         { "KEYS", "Your keyboard plays the KEYS PLAY part, always in key (SCALE LOCK)." },
         { "MIDI · WAV", "Drag ⇢ MIDI (one channel) or ⇢ WAV (a loop) onto a track; drop a .mid on the plug-in to load it." },
         { "KEYLAB", "In Ableton it links by itself: knobs, faders, pads, keys and the screen." },
+        { "KEYBOARD", "No controller? A-L play the white keys, W-P the black ones, Z / X go an octave down / up." },
     };
-    constexpr GuideRow kSpanish[8] = {
+    constexpr GuideRow kSpanish[] = {
         { "INVOCAR", "Elige dos estilos, ajusta FUSIÓN y CAOS y pulsa INVOCAR: batería, acid, bajo y melodía." },
         { "DADOS", "BATERÍA, ACID, MELODÍA, SONIDO o TODO cambian una parte. DESHACER / REHACER." },
         { "LIVE", "Pads 1-4 silencian, 5 FILL, 6 STUTTER, sostén 7 y suelta = DROP, 8 SIGUIENTE FRASE." },
@@ -37,7 +38,25 @@ namespace
         { "TECLAS", "Tu teclado toca la parte de LAS TECLAS TOCAN, siempre en tono (EN ESCALA)." },
         { "MIDI · WAV", "Arrastra ⇢ MIDI (un canal) o ⇢ WAV (un loop) a una pista; suelta un .mid sobre el plug-in para cargarlo." },
         { "KEYLAB", "En Ableton se enlaza solo: perillas, faders, pads, teclas y pantalla." },
+        { "TECLADO", "¿Sin controlador? A-L tocan las teclas blancas, W-P las negras, Z / X bajan / suben una octava." },
     };
+    static_assert (std::size (kEnglish) == std::size (kSpanish), "every row in both languages");
+    constexpr int kRows = (int) std::size (kEnglish);
+
+    // The card from the top down: the title, the rows, the link buttons when
+    // any page is configured, the credit. Its height is what these take.
+    constexpr int kRowsTop = 64, kRowPitch = 29, kRowHeight = 24;
+    constexpr int kRowsBottom = kRowsTop + kRowPitch * (kRows - 1) + kRowHeight;
+    constexpr int kGap = 18, kLinksHeight = 32, kCreditHeight = 16, kBottomMargin = 14;
+
+    bool anyLink()
+    {
+        return std::strlen (ProductLinks::manual) > 0 || std::strlen (ProductLinks::sourceCode) > 0
+               || std::strlen (ProductLinks::donation) > 0;
+    }
+
+    int linksTop() { return kRowsBottom + kGap; }
+    int creditTop() { return anyLink() ? linksTop() + kLinksHeight + kGap : kRowsBottom + kGap; }
 
     // Opens a configured page; an empty address has no button to begin with.
     void openPage (const char* address)
@@ -68,18 +87,32 @@ HelpPanel::HelpPanel (std::function<void()> close) : onClose (std::move (close))
     donateButton.setComponentID ("helpDonate");
 }
 
+juce::StringArray HelpPanel::guideRows (bool spanish)
+{
+    juce::StringArray rows;
+    for (const auto& row : spanish ? kSpanish : kEnglish)
+        rows.add (juce::String::fromUTF8 (row.keyword) + ": " + juce::String::fromUTF8 (row.description));
+    return rows;
+}
+
+int HelpPanel::cardHeight()
+{
+    return creditTop() + kCreditHeight + kBottomMargin;
+}
+
 juce::Rectangle<int> HelpPanel::cardBounds() const noexcept
 {
-    return { (getWidth() - kCardWidth) / 2, (getHeight() - kCardHeight) / 2, kCardWidth, kCardHeight };
+    const int h = cardHeight();
+    return { (getWidth() - kCardWidth) / 2, (getHeight() - h) / 2, kCardWidth, h };
 }
 
 void HelpPanel::resized()
 {
     const auto card = cardBounds();
     const int a = card.getX(), b = card.getY();
-    manualButton.setBounds (a + 30, b + 396, 200, 32);
-    sourceButton.setBounds (a + 240, b + 396, 200, 32);
-    donateButton.setBounds (a + 500, b + 400, 150, 24);
+    manualButton.setBounds (a + 30, b + linksTop(), 200, kLinksHeight);
+    sourceButton.setBounds (a + 240, b + linksTop(), 200, kLinksHeight);
+    donateButton.setBounds (a + 500, b + linksTop() + 4, 150, 24);
     closeButton.setBounds (a + 640, b + 10, 30, 26);
 }
 
@@ -108,9 +141,9 @@ void HelpPanel::paint (juce::Graphics& g)
     g.drawText (spanish ? juce::String::fromUTF8 ("GUÍA RÁPIDA") : "QUICK GUIDE", ia + 30, ib + 20, 620, 30, juce::Justification::centred);
 
     const GuideRow* rows = spanish ? kSpanish : kEnglish;
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < kRows; ++i)
     {
-        const int y = ib + 64 + 29 * i;
+        const int y = ib + kRowsTop + kRowPitch * i;
         g.setColour (Palette::hot);
         g.setFont (bodyFont (16.0f, true));
         g.drawText (juce::String::fromUTF8 (rows[i].keyword), ia + 30, y, 118, 24, juce::Justification::centredLeft, true);
@@ -126,8 +159,8 @@ void HelpPanel::paint (juce::Graphics& g)
 
     g.setColour (Palette::dimText);
     g.setFont (bodyFont (13.0f, false));
-    g.drawText (juce::String::fromUTF8 (spanish ? MakerCredit::spanish : MakerCredit::english), ia + 30, ib + 444, 620, 16,
-                juce::Justification::centred, true);
+    g.drawText (juce::String::fromUTF8 (spanish ? MakerCredit::spanish : MakerCredit::english), ia + 30, ib + creditTop(), 620,
+                kCreditHeight, juce::Justification::centred, true);
 }
 
 } // namespace korvelleui

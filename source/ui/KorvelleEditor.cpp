@@ -37,18 +37,13 @@ namespace
         return index >= 0 ? &kParamDefs[index] : nullptr;
     }
 
-    // Whole beats per minute, never undefined for a tempo out of any range.
-    int wholeTempo (float tempo)
-    {
-        if (! std::isfinite (tempo))
-            return 0;
-        return (int) std::trunc (std::clamp (tempo, -99999.0f, 99999.0f));
-    }
 }
 
 KorvelleEditor::KorvelleEditor (KorvelleProcessor& p)
     : juce::AudioProcessorEditor (p), processor (p), port (p.makeEditorPort())
 {
+    for (int i = 0; i < kNumParams; ++i)
+        parameterValues[(size_t) i] = processor.getParameterTree().getRawParameterValue (kParamDefs[i].id);
     setLookAndFeel (&lookAndFeel);
     content.setBounds (0, 0, korvelleui::kDesignWidth, korvelleui::kDesignHeight);
     addAndMakeVisible (content);
@@ -162,6 +157,9 @@ KorvelleEditor::KorvelleEditor (KorvelleProcessor& p)
     setSoundPage (0);
 
     // Footer
+    addControl (tempoReadout, place::tempo);
+    // The keyboard comes back to the window, for the computer keyboard's notes.
+    tempoReadout.onTypingDone = [this] { grabKeyboardFocus(); };
     addControl (languageButton, place::language);
     languageButton.onClick = [this] {
         korvelleui::setSpanish (! korvelleui::isSpanish());
@@ -179,6 +177,10 @@ KorvelleEditor::KorvelleEditor (KorvelleProcessor& p)
     donateButton.setTooltip (juce::String::fromUTF8 ("Si te gusta, apoya con una donación (PayPal) · If you like it, donate"));
 
     addMouseListener (this, true);
+    // The window keeps the keyboard: keys play notes and never click a
+    // control that happens to have the focus.
+    setWantsKeyboardFocus (true);
+    keepKeyboardFromControls (content);
     setOpaque (true);
     setResizable (true, true);
     setResizeLimits (720, 456, 2400, 1520);
@@ -190,6 +192,7 @@ KorvelleEditor::KorvelleEditor (KorvelleProcessor& p)
 
 KorvelleEditor::~KorvelleEditor()
 {
+    computerKeys.releaseAll();
     stopTimer();
     showHelp (false);
     setLookAndFeel (nullptr);
@@ -332,6 +335,7 @@ void KorvelleEditor::applyLanguage()
         client->setTooltip (t (id));
     for (auto& button : tryButtons)
         button.setTooltip (t (Text::TryTip));
+    tempoReadout.setTooltip (t (Text::TempoTip));
 
     if (helpPanel != nullptr)
     {
@@ -365,6 +369,7 @@ void KorvelleEditor::showHelp (bool open)
         });
     });
     helpPanel->setComponentID ("helpPanel");
+    keepKeyboardFromControls (*helpPanel);
     content.addAndMakeVisible (*helpPanel);
     helpPanel->setBounds (0, 0, korvelleui::kDesignWidth, korvelleui::kDesignHeight);
     helpPanel->toFront (false);
@@ -377,11 +382,51 @@ std::unique_ptr<korvelleui::DragMidiButton> KorvelleEditor::makeDragButton (bool
     return std::make_unique<korvelleui::DragMidiButton> (false, [this] { return processor.exportMidiFile(); });
 }
 
+korvelleui::LoopAhead::Source KorvelleEditor::liveLoopSource()
+{
+    korvelleui::LoopAhead::Source source;
+    processor.copyLiveState (source.pattern, source.settings);
+    for (size_t i = 0; i < parameterValues.size(); ++i)
+        source.parameters[i] = parameterValues[i] != nullptr ? parameterValues[i]->load() : 0.0f;
+    source.hostTempo = processor.getHostTempo();
+    return source;
+}
+
+void KorvelleEditor::keepLoopAhead (bool patternChanged)
+{
+    std::array<float, kNumParams> parameters {};
+    for (size_t i = 0; i < parameterValues.size(); ++i)
+        parameters[i] = parameterValues[i] != nullptr ? parameterValues[i]->load() : 0.0f;
+    const double hostTempo = processor.getHostTempo();
+    if (patternChanged || parameters != seenParameters || hostTempo != seenHostTempo)
+    {
+        // Still changing (a knob being turned): wait for a quiet tick.
+        seenParameters = parameters;
+        seenHostTempo = hostTempo;
+        loopStale = true;
+    }
+    else if (loopStale)
+    {
+        loopStale = false;
+        loopAhead.request (liveLoopSource());
+    }
+}
+
 juce::File KorvelleEditor::writeWavForDrag()
 {
-    // The loop renders here, on the message thread. When it will take more
-    // than a moment (judged by the last render's speed), the busy cursor
-    // shows the pause is work, not a hang.
+    // The loop rendered ahead, when it is of what plays now: offered at once.
+    if (const auto ahead = loopAhead.readyFor (liveLoopSource()); ahead != juce::File())
+    {
+        const auto file = KorvelleProcessor::exportFolder().getChildFile (processor.exportFileBase() + ".wav");
+        if ((! file.exists() || file.deleteFile()) && ahead.copyFileTo (file))
+            return file;
+    }
+    ++loopsRenderedOnDrag;
+
+    // None ready (the drag came right after a change): the loop renders
+    // here, on the message thread. When it will take more than a moment
+    // (judged by the last render's speed), the busy cursor shows the pause
+    // is work, not a hang.
     constexpr double kMomentSeconds = 0.2;
     const double loopSeconds = (double) loopFrames (snapshot.pattern, loopTempo (snapshot.pattern, processor.getHostTempo()))
                              / kLoopSampleRate;
@@ -411,6 +456,30 @@ bool KorvelleEditor::isInterestedInFileDrag (const juce::StringArray& files)
     return false;
 }
 
+void KorvelleEditor::keepKeyboardFromControls (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        child->setWantsKeyboardFocus (false);
+        keepKeyboardFromControls (*child);
+    }
+}
+
+bool KorvelleEditor::keyPressed (const juce::KeyPress& key)
+{
+    return korvelleui::ComputerKeyboard::isOwnKey (key);
+}
+
+bool KorvelleEditor::keyStateChanged (bool)
+{
+    return computerKeys.keysChanged();
+}
+
+void KorvelleEditor::focusLost (FocusChangeType)
+{
+    computerKeys.releaseAll();
+}
+
 void KorvelleEditor::mouseDown (const juce::MouseEvent&)
 {
     // A drop after this press is not the end of an earlier drag-out.
@@ -437,13 +506,21 @@ void KorvelleEditor::tick()
 {
     // Nothing is drawn for a window nobody sees (hidden or minimised); the
     // first tick after it shows again catches up.
-    if (isShowing())
-        refresh();
+    if (! isShowing())
+        return;
+    // The standalone program's window is the instrument: it takes the
+    // keyboard as soon as it shows. In a host the keyboard stays the host's
+    // until a click on the window.
+    if (! keyboardOffered && processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+        grabKeyboardFocus();
+    keyboardOffered = true;
+    refresh();
 }
 
 void KorvelleEditor::refresh()
 {
     const bool patternChanged = port.refresh (snapshot);
+    keepLoopAhead (patternChanged);
 
     eye.advance();
     grid.update (patternChanged);
@@ -470,8 +547,13 @@ void KorvelleEditor::refresh()
     for (int i = 0; i < 3; ++i)
         tryButtons[(size_t) i].setToggleState (snapshot.phrasesActive && snapshot.phraseIndex == i, juce::dontSendNotification);
 
-    const juce::String line = korvelleui::statusWords (snapshot.status, korvelleui::isSpanish()) + juce::String::fromUTF8 ("  ·  ")
-                            + juce::String (wholeTempo (snapshot.tempo)) + " BPM";
+    // A standalone program without an audio device plays nothing, whatever
+    // it shows: the status line says so first.
+    const bool silentStandalone = processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone && ! processor.isAudioOpen();
+    const juce::String line = silentStandalone ? text (Text::NoAudioDevice)
+                                               : korvelleui::statusWords (snapshot.status, korvelleui::isSpanish())
+                                                     + juce::String::fromUTF8 ("  ·  ") + korvelleui::TempoReadout::textFor (snapshot.tempo);
+    tempoReadout.setVisible (! silentStandalone);
     if (line != statusLine)
     {
         statusLine = line;
@@ -502,9 +584,8 @@ void KorvelleEditor::paint (juce::Graphics& g)
     const bool es = korvelleui::isSpanish();
     if (! backdrop.isValid() || backdrop.getWidth() != w || backdrop.getHeight() != h || backdropSpanish != es)
     {
-        // The window's own pictures are ARGB: a picture of the same kind is
-        // copied row by row, without conversion.
-        backdrop = juce::Image (juce::Image::ARGB, w, h, false);
+        // Opaque: laid on the window's picture as a plain copy, never blended.
+        backdrop = juce::Image (juce::Image::RGB, w, h, false);
         backdropSpanish = es;
         juce::Graphics painter (backdrop);
         painter.addTransform (juce::AffineTransform::scale (physical));
@@ -513,7 +594,13 @@ void KorvelleEditor::paint (juce::Graphics& g)
         content.paintArtwork (painter, es);
     }
     if (physical == 1.0f)
-        g.drawImageAt (backdrop, 0, 0);
+    {
+        // Only the part being painted: the framework works out a picture's
+        // clip over all of the picture, whatever little of it is painted.
+        const auto area = g.getClipBounds().getIntersection (backdrop.getBounds());
+        if (! area.isEmpty())
+            g.drawImageAt (backdrop.getClippedImage (area), area.getX(), area.getY());
+    }
     else
     {
         g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);

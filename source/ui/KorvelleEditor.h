@@ -2,13 +2,16 @@
 
 #include "engine/EditorPort.h"
 #include "processor/KorvelleProcessor.h"
+#include "ui/ComputerKeyboard.h"
 #include "ui/DragMidiButton.h"
 #include "ui/EditorLayout.h"
 #include "ui/EyeView.h"
 #include "ui/GridView.h"
 #include "ui/HelpPanel.h"
 #include "ui/PadView.h"
+#include "ui/TempoReadout.h"
 #include "ui/LnF.h"
+#include "ui/LoopAhead.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -32,6 +35,16 @@ public:
     void resized() override;
     // Any press on the window begins a new gesture (heard for every child).
     void mouseDown (const juce::MouseEvent&) override;
+
+    // The computer keyboard plays the Keys Play target while the window has
+    // the keyboard; no control takes it, so no key reaches a button.
+    bool keyPressed (const juce::KeyPress&) override;
+    bool keyStateChanged (bool isKeyDown) override;
+    void focusLost (FocusChangeType) override;
+    korvelleui::ComputerKeyboard& getComputerKeyboard() noexcept { return computerKeys; }
+    korvelleui::LoopAhead& getLoopAhead() noexcept { return loopAhead; }
+    // WAV drags that found no loop rendered ahead and rendered it on the spot.
+    int getLoopsRenderedOnDrag() const noexcept { return loopsRenderedOnDrag; }
 
     // The design surface: paints the artwork, parents every control.
     class Content : public juce::Component
@@ -70,6 +83,7 @@ public:
 private:
     void timerCallback() override { tick(); }
     void fillPresetBox();
+    static void keepKeyboardFromControls (juce::Component& parent);
     void stepPreset (int delta);
     int shownPresetId();
     void addControl (juce::Component& control, const korvelleui::Place& place, int index = 0);
@@ -110,6 +124,7 @@ private:
     korvelleui::EyeView eye { snapshot };
     korvelleui::GridView grid { port, snapshot };
     korvelleui::PadView pads { port, snapshot };
+    korvelleui::TempoReadout tempoReadout { port, snapshot };
 
     // LIVE
     std::array<juce::TextButton, 8> sceneButtons;
@@ -132,12 +147,25 @@ private:
     juce::TextButton languageButton, helpButton { "?" }, donateButton;
 
     std::unique_ptr<korvelleui::HelpPanel> helpPanel;
+    korvelleui::ComputerKeyboard computerKeys { [this] (int note, bool on) { processor.playNote (note, on); } };
+
+    // The WAV loop, rendered ahead after each change of the pattern or the
+    // sound: one quiet tick after the last change, from copies.
+    korvelleui::LoopAhead loopAhead;
+    std::array<std::atomic<float>*, kNumParams> parameterValues {};
+    std::array<float, kNumParams> seenParameters {};
+    double seenHostTempo = 0.0;
+    bool loopStale = true;
+    int loopsRenderedOnDrag = 0;
+    korvelleui::LoopAhead::Source liveLoopSource();
+    void keepLoopAhead (bool patternChanged);
     juce::String statusLine;
     juce::Image backdrop;
     bool backdropSpanish = false;
     std::array<juce::uint8, 8> sceneAlpha {};
     std::array<bool, 8> sceneQueued {};
     bool runningSeen = false;
+    bool keyboardOffered = false;
     bool lastRunning = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvelleEditor)

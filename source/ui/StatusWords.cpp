@@ -64,6 +64,7 @@ juce::String statusWords (korvelle::EngineStatus status, bool es)
             return argument < 8 ? say ({ "STORED ", "GUARDADO EN " }, es) + scene (argument) : juce::String();
         case StatusCode::SceneIn:
             return argument < 8 ? say ({ "SCENE ", "ESCENA " }, es) + scene (argument) : juce::String();
+        case StatusCode::TempoSet:    return say ({ "NEW TEMPO", "TEMPO NUEVO" }, es);
     }
     return {};
 }

@@ -166,6 +166,32 @@ TEST_F (EngineFixture, RedoRestoresAndRecordsTheUndonePattern)
     EXPECT_EQ (3, stampOf (engine->pattern)) << "a second redo does nothing";
 }
 
+TEST_F (EngineFixture, TempoIsSetInTenthsAndADragIsOneStepOfTheHistory)
+{
+    const float before = engine->pattern.tempo;
+    const int32_t entries = engine->historyCount;
+    // A drag: its first move begins the change, the others go on with it.
+    post (CommandKind::SetTempo, 1405, 0, 1);
+    post (CommandKind::SetTempo, 1410, 0, 0);
+    post (CommandKind::SetTempo, 1287, 0, 0);
+    runBlock();
+    EXPECT_FLOAT_EQ (128.7f, engine->pattern.tempo);
+    EXPECT_EQ (entries + 1, engine->historyCount);
+    EXPECT_EQ (status(), (EngineStatus { StatusCode::TempoSet }));
+
+    post (CommandKind::Undo);
+    runBlock();
+    EXPECT_EQ (before, engine->pattern.tempo) << "one undo takes the whole drag back";
+
+    struct Case { int tenths; float tempo; };
+    for (const Case c : { Case { 10, 30.0f }, Case { 299, 30.0f }, Case { 9990, 999.0f }, Case { 123456, 999.0f }, Case { -5, 30.0f } })
+    {
+        post (CommandKind::SetTempo, c.tenths, 0, 1);
+        runBlock();
+        EXPECT_EQ (c.tempo, engine->pattern.tempo) << c.tenths;
+    }
+}
+
 TEST_F (EngineFixture, AnyPushMakesRedoUnavailable)
 {
     const unsigned maskBefore = engine->pattern.tracks[DrumTrack].steps[0].drumMask;

@@ -1,5 +1,6 @@
 #include "engine/LoopRender.h"
 #include "processor/FactoryPresets.h"
+#include "processor/PatternFiles.h"
 #include "processor/ProcessorFixture.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -54,6 +55,31 @@ TEST (LoopLength, FramesFollowTheLongestTrackAndTheTempo)
     for (auto& t : p.tracks)
         t.length = 64;
     EXPECT_EQ (1152000, loopFrames (p, 40.0)) << "the longest loop: 64 steps at 40 BPM";
+}
+
+TEST (LoopRenderAhead, AnAbandonedRenderStopsAndWritesNothing)
+{
+    Pattern p;
+    for (auto& t : p.tracks)
+        t.length = 64;
+    p.tempo = 40.0f;
+    EngineSettings settings;
+    std::atomic<bool> abandon { true };
+    std::vector<float> left (7, 1.0f), right (7, 1.0f);
+    renderSeamlessLoop (p, settings, 0.0, left, right, &abandon);
+    EXPECT_TRUE (left.empty());
+    EXPECT_TRUE (right.empty());
+
+    juce::TemporaryFile temp (".wav");
+    EXPECT_FALSE (writePatternWavLoop (p, settings, 0.0, temp.getFile(), &abandon));
+    EXPECT_FALSE (temp.getFile().exists());
+
+    abandon.store (false);
+    p.tempo = 120.0f;
+    for (auto& t : p.tracks)
+        t.length = 16;
+    renderSeamlessLoop (p, settings, 0.0, left, right, &abandon);
+    EXPECT_EQ ((size_t) loopFrames (p, 120.0), left.size()) << "not abandoned: the whole loop";
 }
 
 TEST_F (WavLoop, SeamlessAcrossTheWrap)

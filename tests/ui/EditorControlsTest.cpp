@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 
 #include "processor/FactoryPresets.h"
+#include "ui/Fonts.h"
 
 #include <malloc.h>
 
@@ -260,6 +261,39 @@ TEST_F (EditorFixture, NextBarLeavesTheStatusLineOnceTheSceneCameIn)
     EXPECT_TRUE (editor->getStatusLine().startsWith ("SCENE B")) << editor->getStatusLine();
 }
 
+TEST_F (EditorFixture, TheStandaloneSaysWhenNoAudioDeviceIsOpen)
+{
+    // A standalone program that found no audio device: never prepared.
+    close();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    processor = std::make_unique<KorvelleProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    open();
+    const auto statusIn = [this] (bool spanish) {
+        korvelleui::setSpanish (spanish);
+        editor->applyLanguage();
+        editor->refresh();
+        korvelleui::setSpanish (false);
+        return editor->getStatusLine();
+    };
+    EXPECT_EQ (juce::String::fromUTF8 ("NO AUDIO DEVICE  ·  CHOOSE ONE IN OPTIONS > AUDIO/MIDI SETTINGS"), statusIn (false));
+    EXPECT_EQ (juce::String::fromUTF8 ("SIN DISPOSITIVO DE AUDIO  ·  ELIGE UNO EN OPTIONS > AUDIO/MIDI SETTINGS"), statusIn (true));
+    EXPECT_LE (korvelleui::bodyFont (16.0f, true).getStringWidthFloat (statusIn (true)), (float) korvelleui::place::status.w)
+        << "the whole hint fits the status line";
+
+    processor->prepareToPlay (48000.0, 256);
+    block();
+    EXPECT_TRUE (statusIn (false).startsWith (juce::String::fromUTF8 ("SUMMONED  ·  "))) << "a device opened";
+    processor->releaseResources();
+    EXPECT_TRUE (statusIn (false).startsWith ("NO AUDIO DEVICE")) << "and closed again";
+
+    // A plug-in the host has not prepared yet says nothing of devices.
+    close();
+    processor = std::make_unique<KorvelleProcessor>();
+    open();
+    EXPECT_FALSE (statusIn (false).contains ("AUDIO DEVICE"));
+}
+
 TEST_F (EditorFixture, HostTempoShowsInTheStatusLine)
 {
     struct Head : juce::AudioPlayHead
@@ -275,7 +309,7 @@ TEST_F (EditorFixture, HostTempoShowsInTheStatusLine)
     for (int i = 0; i < 10; ++i)
         block();
     editor->refresh();
-    EXPECT_TRUE (editor->getStatusLine().endsWith ("133 BPM")) << editor->getStatusLine();
+    EXPECT_TRUE (editor->getStatusLine().endsWith ("133.7 BPM")) << "a tempo shows its tenth: " << editor->getStatusLine();
     processor->setPlayHead (nullptr);
 }
 
@@ -357,6 +391,88 @@ TEST_F (EditorFixture, OpeningAndClosingTwentyTimesLeavesNothingBehind)
     block();
     EXPECT_TRUE (drain().empty()) << "closing posts nothing";
     open();
+}
+
+namespace
+{
+    struct Tempo : EditorFixture
+    {
+        korvelleui::TempoReadout& readout() { return find<korvelleui::TempoReadout> ("tempo"); }
+
+        void drag (float pixelsUp, juce::ModifierKeys mods = {})
+        {
+            auto& r = readout();
+            const juce::Point<float> from { 30.0f, 12.0f };
+            r.mouseDown (mouseAt (r, from));
+            const auto now = juce::Time::getCurrentTime();
+            for (int i = 1; i <= 4; ++i)
+                r.mouseDrag (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(),
+                                               from.translated (0.0f, -pixelsUp * (float) i / 4.0f), mods, 1.0f, 0.0f, 0.0f, 0.0f,
+                                               0.0f, &r, &r, now, from, now, 1, true));
+        }
+
+        void type (const juce::String& text)
+        {
+            auto& r = readout();
+            r.mouseDoubleClick (mouseAt (r, { 30.0f, 12.0f }));
+            ASSERT_NE (nullptr, r.getTyping());
+            r.getTyping()->setText (text);
+            r.getTyping()->onReturnKey();
+            EXPECT_TRUE (dispatchUntil ([&] { return r.getTyping() == nullptr; })) << "the field goes";
+        }
+    };
+}
+
+TEST_F (Tempo, ADragSetsTheTempoAsOneStepOfTheHistory)
+{
+    block();
+    editor->refresh(); // the drag starts from the tempo shown
+    const float before = engine().pattern.tempo;
+    drain();
+    drag (20.0f); // ten BPM up
+    const auto posted = drain();
+    ASSERT_GE (posted.size(), 2u);
+    for (size_t i = 0; i < posted.size(); ++i)
+    {
+        EXPECT_EQ ((int32_t) CommandKind::SetTempo, posted[i].kind);
+        EXPECT_EQ (i == 0 ? 1 : 0, posted[i].row) << "only the first move begins a step";
+    }
+    for (const auto& c : posted)
+        engine().postCommand (c.kind, c.target, c.position, c.row);
+    block();
+    EXPECT_EQ (std::trunc (before) + 10.0f, engine().pattern.tempo);
+    editor->refresh();
+    EXPECT_TRUE (editor->getStatusLine().endsWith (juce::String ((int) before + 10) + " BPM")) << editor->getStatusLine();
+
+    click ("undo");
+    block();
+    EXPECT_EQ (before, engine().pattern.tempo) << "one UNDO takes the drag back";
+}
+
+TEST_F (Tempo, ShiftDragsInTenthsAndTypingTakesWholeOrTenths)
+{
+    engine().postCommand ((int32_t) CommandKind::SetTempo, 1200, 0, 1);
+    block();
+    editor->refresh();
+    drag (6.0f, juce::ModifierKeys::shiftModifier); // three tenths
+    block();
+    EXPECT_FLOAT_EQ (120.3f, engine().pattern.tempo);
+
+    struct Case { const char* typed; float tempo; };
+    for (const Case c : { Case { "128.5", 128.5f }, Case { "97,2", 97.2f }, Case { "20", 30.0f }, Case { "1500", 999.0f },
+                          Case { "..", 999.0f }, Case { "", 999.0f } })
+    {
+        editor->refresh();
+        type (c.typed);
+        block();
+        EXPECT_FLOAT_EQ (c.tempo, engine().pattern.tempo) << "typed " << c.typed;
+    }
+    editor->refresh();
+    EXPECT_TRUE (editor->getStatusLine().endsWith ("999 BPM"));
+    type ("128.5");
+    block();
+    editor->refresh();
+    EXPECT_TRUE (editor->getStatusLine().endsWith ("128.5 BPM")) << editor->getStatusLine();
 }
 
 } // namespace korvelle::testing

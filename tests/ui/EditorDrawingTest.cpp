@@ -45,9 +45,11 @@ namespace
     struct Drawing : EditorFixture
     {
         RepaintRecorder* recorder = nullptr;
+        double seconds = 100.0; // the eye's clock, a tick's 33 ms on at every tick
 
         Drawing()
         {
+            find<korvelleui::EyeView> ("eye").clock = [this] { return seconds; };
             ignoreDisplayErrors();
             editor->addToDesktop (0);
             editor->setVisible (true);
@@ -61,6 +63,7 @@ namespace
         juce::RectangleList<int> tick()
         {
             recorder->asked.clear();
+            seconds += 0.033;
             editor->tick();
             return recorder->asked;
         }
@@ -151,6 +154,28 @@ TEST_F (Drawing, APadRepaintsWhenItsLightChanges)
     asked = tick();
     asked.subtract (eye);
     EXPECT_TRUE (asked.isEmpty()) << "nothing else changed: " << asked.getBounds().toString();
+}
+
+TEST_F (Drawing, AQuietEyeDrawsOnlyWhatMoves)
+{
+    // Silence: the rays turn slowly and the glitches are few, about ten new
+    // frames a second; loud music changes the picture at every tick.
+    block();
+    tick();
+    int drawnQuiet = 0;
+    for (int i = 0; i < 30; ++i)
+        drawnQuiet += tick().isEmpty() ? 0 : 1;
+    EXPECT_GE (drawnQuiet, 8);
+    EXPECT_LE (drawnQuiet, 11);
+
+    int drawnLoud = 0;
+    for (int i = 0; i < 30; ++i)
+    {
+        engine().energy.store (0.5f + 0.01f * (float) (i % 4));
+        engine().peakLevel.store (0.4f + 0.05f * (float) (i % 3));
+        drawnLoud += tick().isEmpty() ? 0 : 1;
+    }
+    EXPECT_EQ (30, drawnLoud);
 }
 
 } // namespace korvelle::testing

@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 
+#include "ui/Language.h"
 #include "ui/Palette.h"
 
 namespace korvelle::testing
@@ -147,6 +148,37 @@ TEST_F (Grid, AClickedDrumLaneBrightensInEveryCell)
     image = picture();
     for (int v : { 0, 8, 28 })
         EXPECT_EQ (Palette::text.getARGB(), image.getPixelAt (laneY (v).x, laneY (v).y).getARGB()) << "column " << v;
+}
+
+TEST_F (Grid, DrumLanesCarryTheirVoicesNames)
+{
+    const auto g = GridView::geometryFor (600, 226);
+    for (const bool spanish : { false, true })
+    {
+        korvelleui::setSpanish (spanish);
+        juce::StringArray names;
+        for (int k = 0; k < 8; ++k)
+            names.addIfNotAlreadyThere (GridView::laneName (k, spanish));
+        EXPECT_EQ (8, names.size());
+        EXPECT_FALSE (names.contains ({}));
+
+        // Written beside every lane, in the label column.
+        const auto image = picture();
+        const float f = (g.rowHeight[0] - 2.4f) / 8.0f;
+        for (int k = 0; k < 8; ++k)
+        {
+            const int top = (int) std::ceil (g.rowTop[0] + 1.2f + (float) k * f), bottom = (int) (g.rowTop[0] + 1.2f + (float) (k + 1) * f);
+            bool ink = false;
+            for (int y = top; y < bottom && ! ink; ++y)
+                for (int x = 4; x < 58 && ! ink; ++x)
+                {
+                    const auto c = image.getPixelAt (x, y);
+                    ink = c.getRed() > 0x70 && c.getRed() > c.getBlue() + 0x30;
+                }
+            EXPECT_TRUE (ink) << (spanish ? "Spanish" : "English") << " lane " << k << " " << GridView::laneName (k, spanish);
+        }
+    }
+    korvelleui::setSpanish (false);
 }
 
 } // namespace korvelle::testing

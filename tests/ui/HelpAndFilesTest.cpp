@@ -1,6 +1,8 @@
 // The quick guide, and patterns leaving and entering the editor as files.
 #include "EditorFixture.h"
 
+#include "ui/Palette.h"
+
 #include <cstring>
 
 namespace korvelle::testing
@@ -34,6 +36,45 @@ TEST_F (EditorFixture, HelpOpensOnceAndClosesFromTheDarkenedAreaOnly)
     ASSERT_NE (nullptr, editor->getHelpPanel());
     dynamic_cast<juce::Button*> (editor->getHelpPanel()->findChildWithID ("helpClose"))->onClick();
     EXPECT_TRUE (dispatchUntil ([&] { return editor->getHelpPanel() == nullptr; })) << "X closes it";
+}
+
+TEST_F (EditorFixture, TheHelpCardFitsItsContent)
+{
+    for (const bool spanish : { false, true })
+    {
+        korvelleui::setSpanish (spanish);
+        editor->applyLanguage();
+        click ("help");
+        auto* panel = editor->getHelpPanel();
+        ASSERT_NE (nullptr, panel);
+        const auto card = panel->cardBounds();
+        const auto image = panel->createComponentSnapshot (panel->getLocalBounds());
+
+        // The rows of the card that hold anything drawn on it (text, buttons).
+        std::vector<int> inked;
+        const juce::Colour fill = korvelleui::Palette::panel;
+        for (int y = card.getY() + 4; y < card.getBottom() - 4; ++y)
+            for (int x = card.getX() + 4; x < card.getRight() - 4; ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                if (std::abs (c.getRed() - fill.getRed()) + std::abs (c.getGreen() - fill.getGreen()) + std::abs (c.getBlue() - fill.getBlue()) > 60)
+                {
+                    inked.push_back (y);
+                    break;
+                }
+            }
+        ASSERT_FALSE (inked.empty());
+        int widestGap = 0;
+        for (size_t i = 1; i < inked.size(); ++i)
+            widestGap = std::max (widestGap, inked[i] - inked[i - 1]);
+        const auto where = spanish ? "Spanish" : "English";
+        EXPECT_LT (widestGap, 40) << where << ": no blank band inside the card";
+        EXPECT_LT (card.getBottom() - inked.back(), 40) << where << ": the card ends below its last line";
+        EXPECT_GE (card.getY(), 0);
+        EXPECT_LE (card.getBottom(), panel->getHeight());
+        editor->showHelp (false);
+    }
+    korvelleui::setSpanish (false);
 }
 
 TEST_F (EditorFixture, ALanguageChangeRebuildsTheOpenHelp)
@@ -215,6 +256,68 @@ TEST_F (EditorFixture, ADroppedFileIsOneStepOfTheHistory)
     click ("redo");
     block();
     EXPECT_TRUE (same (imported, engine().pattern)) << "and REDO the dropped notes";
+}
+
+TEST_F (Drags, TheLoopIsRenderedAheadSoADragStartsAtOnce)
+{
+    auto& loops = editor->getLoopAhead();
+    auto& wav = button ("wavDrag");
+    const auto readFile = [] (const juce::File& f) {
+        juce::MemoryBlock m;
+        f.loadFileAsData (m);
+        return m;
+    };
+
+    // A change of the pattern, then a quiet tick: the loop is rendered ahead.
+    click ("summon");
+    block();
+    editor->refresh();
+    editor->refresh();
+    ASSERT_TRUE (loops.waitUntilIdle (60000));
+    const int rendered = loops.rendersDone();
+    EXPECT_GE (rendered, 1);
+
+    drag (wav, 20.0f);
+    ASSERT_EQ (1u, offered.size());
+    EXPECT_EQ (0, editor->getLoopsRenderedOnDrag()) << "the drag took the loop rendered ahead";
+    EXPECT_TRUE (offered[0].getFileName().endsWith (".wav"));
+
+    // The same loop rendered on the spot is the same file.
+    const auto ahead = readFile (offered[0]);
+    const auto onTheSpot = processor->renderWavLoop();
+    EXPECT_EQ (ahead, readFile (onTheSpot));
+    offered[0].deleteFile();
+    onTheSpot.deleteFile();
+
+    // A knob turned and the drag comes before a quiet tick: rendered on the spot.
+    processor->setParameterById ("acidCut", 0.9f);
+    editor->refresh();
+    drag (wav, 20.0f);
+    ASSERT_EQ (2u, offered.size());
+    EXPECT_EQ (1, editor->getLoopsRenderedOnDrag());
+    EXPECT_TRUE (offered[1].existsAsFile());
+    offered[1].deleteFile();
+
+    // After the quiet tick it is ahead again, of the new sound.
+    editor->refresh();
+    ASSERT_TRUE (loops.waitUntilIdle (60000));
+    EXPECT_GT (loops.rendersDone(), rendered);
+    drag (wav, 20.0f);
+    EXPECT_EQ (1, editor->getLoopsRenderedOnDrag());
+    offered[2].deleteFile();
+}
+
+TEST_F (EditorFixture, ClosingTheEditorMidRenderAbandonsIt)
+{
+    // The longest loop there is: 64 steps at 40 BPM, 24 s rendered twice.
+    for (auto& t : engine().pattern.tracks)
+        t.length = 64;
+    engine().postCommand ((int32_t) CommandKind::SetTempo, 400, 0, 1);
+    block();
+    editor->refresh(); // the change
+    editor->refresh(); // the quiet tick: the render begins
+    close();           // and is abandoned; the editor goes without waiting for it
+    EXPECT_EQ (nullptr, processor->getActiveEditor());
 }
 
 } // namespace korvelle::testing

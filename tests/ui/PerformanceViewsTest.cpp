@@ -3,6 +3,8 @@
 
 #include "ui/Palette.h"
 
+#include <cstring>
+
 namespace korvelle::testing
 {
 
@@ -145,6 +147,46 @@ TEST (Eye, PaintsAtEverySizeAndMovesWithTheMusic)
             terracottaLoud += burning (loud.getPixelAt (x, y)) ? 1 : 0;
         }
     EXPECT_GT (terracottaLoud, terracottaQuiet + 50) << "the loud eye burns: ring, rays, iris, veins, brows";
+}
+
+TEST_F (EditorFixture, TheLeadRowShowsTheAuditionedPhraseUntilKept)
+{
+    auto& grid = find<korvelleui::GridView> ("grid");
+    const auto geometry = korvelleui::GridView::geometryFor (grid.getWidth(), grid.getHeight());
+    // How much of a row shows the plain cell colours (the rest: notes, marks).
+    const auto plainPixels = [&] (const juce::Image& image, int row) {
+        const juce::Colour beat { 0xff221d19u }, other { 0xff1a1613u };
+        int plain = 0;
+        for (int v = 0; v < 32; ++v)
+        {
+            const auto cell = geometry.cell (row, v).reduced (1.0f).getSmallestIntegerContainer();
+            for (int y = cell.getY(); y < cell.getBottom(); ++y)
+                for (int x = cell.getX(); x < cell.getRight(); ++x)
+                {
+                    const auto c = image.getPixelAt (x, y).getARGB();
+                    plain += c == beat.getARGB() || c == other.getARGB() ? 1 : 0;
+                }
+        }
+        return plain;
+    };
+
+    click ("nextPhrases");
+    block();
+    editor->refresh();
+    ASSERT_TRUE (engine().phrasesActive);
+    const Track heard = engine().phrases[engine().phraseIndex];
+    EXPECT_EQ (0, std::memcmp (&heard, &find<korvelleui::GridView> ("grid").getSnapshotTrack (LeadTrack), sizeof (Track)))
+        << "the grid draws the phrase heard";
+    auto image = grid.createComponentSnapshot (grid.getLocalBounds());
+    EXPECT_EQ (0, plainPixels (image, LeadTrack)) << "its cells are marked";
+    EXPECT_GT (plainPixels (image, BassTrack), 1000) << "the other rows are not";
+
+    click ("keep");
+    block();
+    editor->refresh();
+    image = grid.createComponentSnapshot (grid.getLocalBounds());
+    EXPECT_GT (plainPixels (image, LeadTrack), 1000) << "kept: an ordinary lead row again";
+    EXPECT_EQ (0, std::memcmp (&heard, &engine().pattern.tracks[LeadTrack], sizeof (Track)));
 }
 
 } // namespace korvelle::testing
