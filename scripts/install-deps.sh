@@ -12,6 +12,7 @@ packages=(
   libxinerama-dev libxrandr-dev libxcursor-dev libgl-dev
   xvfb xauth fonts-dejavu-core x11-apps x11-utils xdotool netpbm
   python3-mido lilv-utils desktop-file-utils
+  openbox
 )
 
 missing=()

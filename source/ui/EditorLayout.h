@@ -68,6 +68,8 @@ namespace place
     inline constexpr Place knob { "knob", 36, 566, 120, 112, 8, 142 };
     inline constexpr Place knobLabel { "knobLabel", 26, 544, 140, 20, 8, 142 };
     // Footer
+    // The standalone program's menu, past the credit; hidden in a host.
+    inline constexpr Place options { "options", 190, 720, 84, 20 };
     inline constexpr Place language { "language", 1080, 720, 34, 20 };
     inline constexpr Place help { "help", 1118, 720, 26, 20 };
     inline constexpr Place donate { "donate", 1148, 720, 32, 20 };

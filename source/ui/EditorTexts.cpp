@@ -68,10 +68,18 @@ namespace
         { Text::DonateTip, "If you like it, support it with a donation (PayPal)", "Si te gusta, apoya con una donación (PayPal)" },
         // The preset box until a preset has been applied.
         { Text::PresetPlaceholder, "CHOOSE A PRESET", "ELIGE UN PRESET" },
-        // The standalone program's status line while no audio device is open;
-        // its Options menu reads the same in every language.
+        // The standalone program's status line while no audio device is open,
+        // naming its OPTIONS button and the menu item below.
         { Text::NoAudioDevice, "NO AUDIO DEVICE  ·  CHOOSE ONE IN OPTIONS > AUDIO/MIDI SETTINGS",
-          "SIN DISPOSITIVO DE AUDIO  ·  ELIGE UNO EN OPTIONS > AUDIO/MIDI SETTINGS" },
+          "SIN DISPOSITIVO DE AUDIO  ·  ELIGE UNO EN OPCIONES > AJUSTES DE AUDIO/MIDI" },
+        // The standalone program's own menu, behind the footer's OPTIONS.
+        { Text::Options, "OPTIONS", "OPCIONES" },
+        { Text::OptionsTip, "The audio and MIDI devices, and the program's saved state",
+          "Los dispositivos de audio y MIDI, y el estado guardado del programa" },
+        { Text::AudioSettings, "Audio/MIDI Settings...", "Ajustes de audio/MIDI..." },
+        { Text::SaveState, "Save current state...", "Guardar el estado actual..." },
+        { Text::LoadState, "Load a saved state...", "Cargar un estado guardado..." },
+        { Text::ResetState, "Reset to default state", "Volver al estado inicial" },
         { Text::SceneTip, "Click: play this scene from the next bar. Shift-click: store the current pattern here.",
           "Clic: esta escena entra en el siguiente compás. Shift + clic: guarda aquí el patrón actual." },
         { Text::MidiDragTip, "Drag the pattern onto a MIDI track (one channel)", "Arrastra el patrón a una pista MIDI (un canal)" },

@@ -16,6 +16,7 @@ enum class Text : int
     Page0, Page1, Page2, Page3, Page4, Page5, Page6, Page7,
     FusionLabel, ChaosLabel, KeysPlayLabel, KeylabHint, SoundPanel, MakerCredit,
     LanguageButton, LanguageTip, HelpTip, DonateTip, PresetPlaceholder, NoAudioDevice,
+    Options, OptionsTip, AudioSettings, SaveState, LoadState, ResetState,
     SceneTip, MidiDragTip, WavDragTip, PlayTip, StandalonePlayTip,
     PresetTip, PrevTip, NextTip, UndoTip, RedoTip, SummonTip, DrumsTip, AcidTip, MelodyTip,
     SoundTip, AllTip, ShapeTip, MakeMelodyTip, NextPhrasesTip, TryTip, KeepTip, PlayTargetTip,

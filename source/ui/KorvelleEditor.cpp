@@ -167,6 +167,12 @@ KorvelleEditor::KorvelleEditor (KorvelleProcessor& p)
     };
     addControl (helpButton, place::help);
     helpButton.onClick = [this] { showHelp (true); };
+    addControl (optionsButton, place::options);
+    optionsButton.setVisible (false);
+    optionsButton.onClick = [this] {
+        if (showOptions)
+            showOptions (optionsButton);
+    };
     addControl (donateButton, place::donate);
     donateButton.setButtonText (juce::String::fromUTF8 ("♥"));
     donateButton.onClick = [] { juce::URL (korvelleui::ProductLinks::donation).launchInDefaultBrowser(); };
@@ -279,6 +285,12 @@ void KorvelleEditor::setSoundPage (int page)
     }
 }
 
+void KorvelleEditor::offerOptions (std::function<void (juce::Component&)> show)
+{
+    showOptions = std::move (show);
+    optionsButton.setVisible (showOptions != nullptr);
+}
+
 void KorvelleEditor::applyLanguage()
 {
     const bool es = korvelleui::isSpanish();
@@ -288,6 +300,8 @@ void KorvelleEditor::applyLanguage()
         languageButton.setButtonText (t (Text::LanguageButton));
     languageButton.setTooltip (t (Text::LanguageTip));
     helpButton.setTooltip (t (Text::HelpTip));
+    optionsButton.setButtonText (t (Text::Options));
+    optionsButton.setTooltip (t (Text::OptionsTip));
     donateButton.setTooltip (t (Text::DonateTip));
     presetBox.setTextWhenNothingSelected (t (Text::PresetPlaceholder));
 

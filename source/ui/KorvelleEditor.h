@@ -17,6 +17,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace korvelle
@@ -67,6 +68,11 @@ public:
     void applyLanguage();
     void showHelp (bool open);
     korvelleui::HelpPanel* getHelpPanel() const noexcept { return helpPanel.get(); }
+
+    // The standalone program's window offers its menu (devices, saved state)
+    // here, since a desktop's own title bar has no room for it; the footer's
+    // OPTIONS button appears and calls it with itself as the menu's anchor.
+    void offerOptions (std::function<void (juce::Component& anchor)> show);
 
     // A dropped ".mid" or ".midi" file (any case) loads into the pattern; of
     // several, the first such file only. The file this editor is dragging
@@ -144,7 +150,8 @@ private:
     int pageIndex = 0;
 
     // Footer
-    juce::TextButton languageButton, helpButton { "?" }, donateButton;
+    juce::TextButton languageButton, helpButton { "?" }, donateButton, optionsButton;
+    std::function<void (juce::Component&)> showOptions;
 
     std::unique_ptr<korvelleui::HelpPanel> helpPanel;
     korvelleui::ComputerKeyboard computerKeys { [this] (int note, bool on) { processor.playNote (note, on); } };

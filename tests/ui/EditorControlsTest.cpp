@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 
 #include "processor/FactoryPresets.h"
+#include "ui/EditorTexts.h"
 #include "ui/Fonts.h"
 
 #include <malloc.h>
@@ -277,7 +278,7 @@ TEST_F (EditorFixture, TheStandaloneSaysWhenNoAudioDeviceIsOpen)
         return editor->getStatusLine();
     };
     EXPECT_EQ (juce::String::fromUTF8 ("NO AUDIO DEVICE  ·  CHOOSE ONE IN OPTIONS > AUDIO/MIDI SETTINGS"), statusIn (false));
-    EXPECT_EQ (juce::String::fromUTF8 ("SIN DISPOSITIVO DE AUDIO  ·  ELIGE UNO EN OPTIONS > AUDIO/MIDI SETTINGS"), statusIn (true));
+    EXPECT_EQ (juce::String::fromUTF8 ("SIN DISPOSITIVO DE AUDIO  ·  ELIGE UNO EN OPCIONES > AJUSTES DE AUDIO/MIDI"), statusIn (true));
     EXPECT_LE (korvelleui::bodyFont (16.0f, true).getStringWidthFloat (statusIn (true)), (float) korvelleui::place::status.w)
         << "the whole hint fits the status line";
 
@@ -292,6 +293,37 @@ TEST_F (EditorFixture, TheStandaloneSaysWhenNoAudioDeviceIsOpen)
     processor = std::make_unique<KorvelleProcessor>();
     open();
     EXPECT_FALSE (statusIn (false).contains ("AUDIO DEVICE"));
+}
+
+TEST_F (EditorFixture, OptionsAppearOnlyWhereTheWindowOffersThem)
+{
+    // A plug-in's editor has no program menu to offer.
+    auto& options = find<juce::TextButton> ("options");
+    EXPECT_FALSE (options.isVisible());
+
+    // The standalone program's window offers its menu; the button opens it,
+    // anchored on itself, and reads in the chosen language.
+    juce::Component* anchor = nullptr;
+    int opened = 0;
+    editor->offerOptions ([&] (juce::Component& at) { anchor = &at; ++opened; });
+    ASSERT_TRUE (options.isVisible());
+    click ("options");
+    EXPECT_EQ (1, opened);
+    EXPECT_EQ (&options, anchor);
+    EXPECT_EQ (juce::String ("OPTIONS"), options.getButtonText());
+    click ("language");
+    EXPECT_EQ (juce::String ("OPCIONES"), options.getButtonText());
+    click ("language");
+
+    // It sits in the footer clear of the credit and the longest status.
+    const auto credit = korvelleui::bodyFont (13.0f, false).getStringWidthFloat (korvelleui::text (korvelleui::Text::MakerCredit, true));
+    EXPECT_GT ((float) korvelleui::place::options.x, (float) korvelleui::place::credit.x + credit);
+    const auto longest = korvelleui::bodyFont (16.0f, true).getStringWidthFloat (korvelleui::text (korvelleui::Text::NoAudioDevice, true));
+    EXPECT_LT ((float) (korvelleui::place::options.x + korvelleui::place::options.w),
+               (float) (korvelleui::place::status.x + korvelleui::place::status.w) - longest);
+
+    editor->offerOptions (nullptr);
+    EXPECT_FALSE (options.isVisible());
 }
 
 TEST_F (EditorFixture, HostTempoShowsInTheStatusLine)
