@@ -3,8 +3,8 @@
 namespace korvelle
 {
 
-// A hat's six square oscillators, in rows of eight (the last two rows' lanes
-// are unused and stay at 0).
+// A hat's six square oscillators, one in each of the first six of eight
+// vector lanes (the last two lanes are unused and stay at 0).
 struct alignas (32) HatPulses
 {
     static constexpr int kOscillators = 6;

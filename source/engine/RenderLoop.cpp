@@ -1,5 +1,6 @@
-// One block of audio: commands, then per sample the clock, the voices, the
-// sends and returns, the pad effects and the master section, in a fixed order.
+// One block of audio: commands, then chunk by chunk the clock, the voices,
+// the sends and returns, the pad effects and the master section, in a fixed
+// order; a silent, stopped instrument rests and renders nothing.
 #include "engine/Engine.h"
 
 #include "dsp/DenormalGuard.h"

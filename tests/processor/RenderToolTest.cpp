@@ -264,8 +264,8 @@ TEST (RenderTool, BadArgumentsSayWhatIsWrong)
         // Help wins wherever it stands, even after a mistake.
         { { "--seed", "0", "--help" }, 0, "--preset" },
         { { "--help", "--seed", "0" }, 0, "--preset" },
-        { { "--frobnicate", "--version" }, 0, "korvelle-render 2.0.0" },
-        { { "--version" }, 0, "korvelle-render 2.0.0" },
+        { { "--frobnicate", "--version" }, 0, "korvelle-render " JucePlugin_VersionString },
+        { { "--version" }, 0, "korvelle-render " JucePlugin_VersionString },
     };
     for (const auto& c : cases)
     {

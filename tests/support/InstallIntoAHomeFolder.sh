@@ -20,7 +20,7 @@ before="$(snapshot)"
 "$root/scripts/install.sh"
 "$root/scripts/install.sh" # twice: harmless
 
-for f in .vst3/Korvelle.vst3/Contents/x86_64-linux/Korvelle.so .lv2/Korvelle.lv2/manifest.ttl \
+for f in .vst3/Korvelle.vst3/Contents/"$(uname -m)"-linux/Korvelle.so .lv2/Korvelle.lv2/manifest.ttl \
          .lv2/Korvelle.lv2/dsp.ttl .lv2/Korvelle.lv2/libKorvelle.so .local/bin/korvelle .local/bin/korvelle-render \
          .local/share/applications/korvelle.desktop .local/share/icons/hicolor/scalable/apps/korvelle.svg; do
   [ -s "$HOME/$f" ] || fail "missing $f"

@@ -5,6 +5,7 @@
 #include <juce_events/juce_events.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -21,10 +22,12 @@ namespace
     // Returns the folder, for removal after the run; empty when none was made.
     std::string usePrivateSettingsFolder()
     {
-        char folder[] = "/tmp/korvelle-test-config-XXXXXX";
-        if (mkdtemp (folder) == nullptr)
+        const char* temporary = std::getenv ("TMPDIR");
+        std::string folder = std::string (temporary != nullptr && *temporary != 0 ? temporary : "/tmp")
+                             + "/korvelle-test-config-XXXXXX";
+        if (mkdtemp (folder.data()) == nullptr)
             return {};
-        setenv ("XDG_CONFIG_HOME", folder, 1);
+        setenv ("XDG_CONFIG_HOME", folder.c_str(), 1);
         return folder;
     }
 }
