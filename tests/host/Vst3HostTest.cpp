@@ -34,7 +34,7 @@ TEST_F (Vst3Host, IdentityAsListed)
     const auto& d = *found[0];
     EXPECT_EQ (juce::String ("Korvelle"), d.name);
     EXPECT_EQ (juce::String ("Tessmoor"), d.manufacturerName);
-    EXPECT_EQ (juce::String (JucePlugin_VersionString), d.version);
+    EXPECT_EQ (juce::String (KORVELLE_VERSION), d.version);
     EXPECT_TRUE (d.isInstrument);
     EXPECT_TRUE (d.category.contains ("Instrument"));
     EXPECT_TRUE (d.category.contains ("Synth"));
