@@ -4,9 +4,9 @@
 
 #include "processor/KorvelleProcessor.h"
 #include "processor/StateBlockGuard.h"
+#include "processor/UserFolders.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace korvelle
 {
@@ -31,11 +31,7 @@ namespace
 
 juce::File userPresetFolder()
 {
-    juce::File data;
-    if (const char* xdg = std::getenv ("XDG_DATA_HOME"); xdg != nullptr && juce::File::isAbsolutePath (xdg))
-        data = juce::File (xdg);
-    else
-        data = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    const auto data = perUserFolder ("XDG_DATA_HOME");
     if (data == juce::File())
         return {};
     return data.getChildFile ("Korvelle").getChildFile ("Presets");

@@ -380,29 +380,38 @@ void KorvelleEditor::savePreset()
          });
 }
 
-void KorvelleEditor::savePresetAs (const juce::String& typed, bool replace)
+juce::String KorvelleEditor::usableName (const juce::String& typed)
+{
+    const auto name = sanitizedPresetName (typed);
+    if (name.isEmpty() && presetDialog != nullptr)
+        presetDialog->setMessage (text (Text::NameNeeded, korvelleui::isSpanish()));
+    return name;
+}
+
+void KorvelleEditor::askToReplace (Text title, const juce::String& name, std::function<void()> replace)
 {
     const bool es = korvelleui::isSpanish();
-    const auto name = sanitizedPresetName (typed);
+    ask ({ text (title, es), text (Text::ReplaceQuestion, es, name), text (Text::ReplaceButton, es), text (Text::CancelButton, es),
+           false, {} },
+         [this, replace] (bool confirmed, const juce::String&) {
+             if (confirmed)
+                 replace();
+             else
+                 closeDialog();
+         });
+}
+
+void KorvelleEditor::savePresetAs (const juce::String& typed, bool replace)
+{
+    const auto name = usableName (typed);
     if (name.isEmpty())
-    {
-        if (presetDialog != nullptr)
-            presetDialog->setMessage (text (Text::NameNeeded, es));
         return;
-    }
     const auto folder = userPresetFolder();
     const auto file = presetFileFor (folder, name);
     const auto result = folder != juce::File() ? savePresetFile (processor, file, replace) : PresetFileResult::Failed;
     if (result == PresetFileResult::Exists)
     {
-        ask ({ text (Text::SavePresetTitle, es), text (Text::ReplaceQuestion, es, name), text (Text::ReplaceButton, es),
-               text (Text::CancelButton, es), false, {} },
-             [this, typed] (bool confirmed, const juce::String&) {
-                 if (confirmed)
-                     savePresetAs (typed, true);
-                 else
-                     closeDialog();
-             });
+        askToReplace (Text::SavePresetTitle, name, [this, typed] { savePresetAs (typed, true); });
         return;
     }
     closeDialog();
@@ -430,26 +439,14 @@ void KorvelleEditor::renamePreset()
 
 void KorvelleEditor::renamePresetTo (const juce::File& file, const juce::String& typed, bool replace)
 {
-    const bool es = korvelleui::isSpanish();
-    const auto name = sanitizedPresetName (typed);
+    const auto name = usableName (typed);
     if (name.isEmpty())
-    {
-        if (presetDialog != nullptr)
-            presetDialog->setMessage (text (Text::NameNeeded, es));
         return;
-    }
     juce::File renamed;
     const auto result = renamePresetFile (file, name, replace, renamed);
     if (result == PresetFileResult::Exists)
     {
-        ask ({ text (Text::RenamePresetTitle, es), text (Text::ReplaceQuestion, es, name), text (Text::ReplaceButton, es),
-               text (Text::CancelButton, es), false, {} },
-             [this, file, typed] (bool confirmed, const juce::String&) {
-                 if (confirmed)
-                     renamePresetTo (file, typed, true);
-                 else
-                     closeDialog();
-             });
+        askToReplace (Text::RenamePresetTitle, name, [this, file, typed] { renamePresetTo (file, typed, true); });
         return;
     }
     closeDialog();

@@ -117,6 +117,10 @@ private:
     juce::File editablePreset();
     void ask (const korvelleui::PresetDialog::Question& question, korvelleui::PresetDialog::Answer answer);
     void closeDialog();
+    // The typed name made safe; empty, with the dialog asking again, when
+    // nothing usable is left of it.
+    juce::String usableName (const juce::String& typed);
+    void askToReplace (korvelleui::Text title, const juce::String& name, std::function<void()> replace);
     void savePresetAs (const juce::String& typed, bool replace);
     void renamePresetTo (const juce::File& file, const juce::String& typed, bool replace);
     // A line for the status line, in the language of the moment, until the

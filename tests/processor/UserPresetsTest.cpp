@@ -11,16 +11,10 @@
 using namespace korvelle;
 using korvelle::testing::PrivateDataFolder;
 using korvelle::testing::ProcessorFixture;
+using korvelle::testing::savedState;
 
 namespace
 {
-    juce::MemoryBlock stateOf (KorvelleProcessor& p)
-    {
-        juce::MemoryBlock block;
-        p.getStateInformation (block);
-        return block;
-    }
-
     juce::MemoryBlock bytesOf (const juce::File& file)
     {
         juce::MemoryBlock data;
@@ -47,6 +41,15 @@ namespace
         }
 
         juce::File fileNamed (const char* name) { return presetFileFor (presets(), name); }
+
+        // A sound of the user's own, saved under the name.
+        juce::File saveASound (const char* name, int seed, float cutoff)
+        {
+            makeASound (seed, cutoff);
+            const auto file = fileNamed (name);
+            EXPECT_EQ (PresetFileResult::Done, savePresetFile (*processor, file, false)) << name;
+            return file;
+        }
     };
 }
 
@@ -99,10 +102,8 @@ TEST_F (UserPresets, LiveInTheUsersDataFolderAndAreListedByName)
 
 TEST_F (UserPresets, AFileHoldsTheWholeStateAndBringsItBack)
 {
-    makeASound (4242, 0.61f);
-    const auto file = fileNamed ("Mine");
-    ASSERT_EQ (PresetFileResult::Done, savePresetFile (*processor, file, false));
-    EXPECT_EQ (stateOf (*processor), bytesOf (file)) << "the file is the saved plug-in state, byte for byte";
+    const auto file = saveASound ("Mine", 4242, 0.61f);
+    EXPECT_EQ (savedState (*processor), bytesOf (file)) << "the file is the saved plug-in state, byte for byte";
     EXPECT_TRUE (presets().findChildFiles (juce::File::findFiles, false, "*.tmp").isEmpty()) << "nothing left half written";
 
     const Pattern saved = engine().pattern;
@@ -117,7 +118,7 @@ TEST_F (UserPresets, AFileHoldsTheWholeStateAndBringsItBack)
     for (const auto& def : kParamDefs)
         EXPECT_EQ (param (def.id), other.getParameterTree().getRawParameterValue (def.id)->load()) << def.id;
     EXPECT_EQ (file, other.getLoadedPresetFile());
-    EXPECT_EQ (stateOf (*processor), stateOf (other)) << "nothing of the sound or pattern left out";
+    EXPECT_EQ (savedState (*processor), savedState (other)) << "nothing of the sound or pattern left out";
 
     // A factory preset chosen afterwards is no longer the file's sound.
     other.setCurrentProgram (3);
@@ -126,9 +127,7 @@ TEST_F (UserPresets, AFileHoldsTheWholeStateAndBringsItBack)
 
 TEST_F (UserPresets, LoadingIsOneStepOfTheHistory)
 {
-    makeASound (77, 0.3f);
-    const auto file = fileNamed ("Step");
-    ASSERT_EQ (PresetFileResult::Done, savePresetFile (*processor, file, false));
+    const auto file = saveASound ("Step", 77, 0.3f);
     const Pattern fromFile = engine().pattern;
 
     engine().postCommand ((int32_t) CommandKind::Summon, 9001);
@@ -159,10 +158,7 @@ TEST_F (UserPresets, LoadingIsOneStepOfTheHistory)
 
 TEST_F (UserPresets, ADamagedOrForeignFileChangesNothing)
 {
-    makeASound (5, 0.2f);
-    const auto good = fileNamed ("Good");
-    ASSERT_EQ (PresetFileResult::Done, savePresetFile (*processor, good, false));
-    const auto whole = bytesOf (good);
+    const auto whole = bytesOf (saveASound ("Good", 5, 0.2f));
 
     auto xml = juce::AudioProcessor::getXmlFromBinary (whole.getData(), (int) whole.getSize());
     ASSERT_NE (nullptr, xml);
@@ -194,7 +190,7 @@ TEST_F (UserPresets, ADamagedOrForeignFileChangesNothing)
     setParam ("acidCut", 0.9f);
     engine().postCommand ((int32_t) CommandKind::Summon, 31338);
     block();
-    const auto before = stateOf (*processor);
+    const auto before = savedState (*processor);
     const Pattern previous = engine().history[(engine().historyWrite + kHistorySize - 1) % kHistorySize];
 
     for (const auto& c : cases)
@@ -205,11 +201,11 @@ TEST_F (UserPresets, ADamagedOrForeignFileChangesNothing)
         ASSERT_TRUE (file.existsAsFile()) << c.what;
         EXPECT_EQ (c.result, loadPresetFile (*processor, file)) << c.what;
         block();
-        EXPECT_EQ (before, stateOf (*processor)) << c.what << ": nothing changed";
+        EXPECT_EQ (before, savedState (*processor)) << c.what << ": nothing changed";
         EXPECT_EQ (juce::File(), processor->getLoadedPresetFile()) << c.what;
     }
     EXPECT_EQ (PresetFileResult::Unreadable, loadPresetFile (*processor, fileNamed ("not there")));
-    EXPECT_EQ (before, stateOf (*processor));
+    EXPECT_EQ (before, savedState (*processor));
 
     // Nor did any refusal add a step to UNDO.
     engine().postCommand ((int32_t) CommandKind::Undo);
@@ -219,9 +215,7 @@ TEST_F (UserPresets, ADamagedOrForeignFileChangesNothing)
 
 TEST_F (UserPresets, NothingIsReplacedUnlessAskedFor)
 {
-    makeASound (11, 0.4f);
-    const auto file = fileNamed ("Keep");
-    ASSERT_EQ (PresetFileResult::Done, savePresetFile (*processor, file, false));
+    const auto file = saveASound ("Keep", 11, 0.4f);
     const auto kept = bytesOf (file);
 
     setParam ("acidCut", 0.95f);
@@ -229,7 +223,7 @@ TEST_F (UserPresets, NothingIsReplacedUnlessAskedFor)
     EXPECT_EQ (kept, bytesOf (file));
     EXPECT_EQ (PresetFileResult::Done, savePresetFile (*processor, file, true));
     EXPECT_NE (kept, bytesOf (file));
-    EXPECT_EQ (stateOf (*processor), bytesOf (file));
+    EXPECT_EQ (savedState (*processor), bytesOf (file));
 
     // Renaming: onto another preset only when asked, and the name made safe.
     const auto other = fileNamed ("Other");
