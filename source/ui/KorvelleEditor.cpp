@@ -747,6 +747,9 @@ void KorvelleEditor::filesDropped (const juce::StringArray& files, int, int)
 
 void KorvelleEditor::tick()
 {
+    // Never from inside a dialog's own answer (which refreshes the window
+    // too): the timer's tick comes only after that has returned.
+    retiredDialog.reset();
     // Nothing is drawn for a window nobody sees (hidden or minimised); the
     // first tick after it shows again catches up.
     if (! isShowing())
@@ -763,7 +766,6 @@ void KorvelleEditor::tick()
 void KorvelleEditor::refresh()
 {
     const bool patternChanged = port.refresh (snapshot);
-    retiredDialog.reset();
     keepLoopAhead (patternChanged);
 
     eye.advance();

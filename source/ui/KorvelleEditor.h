@@ -192,7 +192,7 @@ private:
 
     std::unique_ptr<korvelleui::HelpPanel> helpPanel;
     // A dialog answered is taken off the window at once but destroyed at the
-    // next refresh: its answer may still be running.
+    // next tick: its answer may still be running.
     std::unique_ptr<korvelleui::PresetDialog> presetDialog, retiredDialog;
     struct Notice
     {
