@@ -2,7 +2,8 @@
 # Installs Korvelle for the current user, where Linux hosts and desktops look:
 #   ~/.vst3/Korvelle.vst3, ~/.lv2/Korvelle.lv2, ~/.local/bin/korvelle (the
 #   standalone program), ~/.local/bin/korvelle-render, a desktop entry and
-#   its icon under ~/.local/share.
+#   its icon under ~/.local/share, and the licence texts that go with them in
+#   ~/.local/share/doc/korvelle.
 # Builds first when the build has not made them yet.
 #
 # It touches only what it made. Every file it writes is recorded with its
@@ -57,6 +58,9 @@ lv2="$home/.lv2/Korvelle.lv2"
 bin="$home/.local/bin"
 apps="$home/.local/share/applications"
 icons="$home/.local/share/icons/hicolor/scalable/apps"
+doc="$home/.local/share/doc/korvelle"
+# The licence texts, by the name each has in the project.
+licences=(LICENSE THIRD-PARTY.md licenses/Apache-2.0.txt assets/fonts/OFL-Cinzel.txt assets/fonts/OFL-BarlowCondensed.txt)
 record_dir="$home/.local/share/korvelle"
 record="$record_dir/installed"
 header="# korvelle install record 2"
@@ -73,6 +77,11 @@ plain_path() {
 allowed_file() {
   case "$1" in
     "$bin/korvelle" | "$bin/korvelle-render" | "$apps/korvelle.desktop" | "$icons/korvelle.svg") return 0 ;;
+    "$doc"/*) local name="${1#"$doc"/}" licence
+      for licence in "${licences[@]}"; do
+        [ "$name" != "${licence##*/}" ] || return 0
+      done
+      return 1 ;;
     "$vst3"/* | "$lv2"/*) plain_path "$1" ;;
     *) return 1 ;;
   esac
@@ -82,7 +91,7 @@ allowed_dir() {
   case "$1" in
     "$home/.vst3" | "$home/.lv2" | "$home/.local" | "$bin" | "$home/.local/share" | "$apps" \
     | "$home/.local/share/icons" | "$home/.local/share/icons/hicolor" | "$home/.local/share/icons/hicolor/scalable" \
-    | "$icons" | "$record_dir" | "$vst3" | "$lv2") return 0 ;;
+    | "$icons" | "$record_dir" | "$vst3" | "$lv2" | "$home/.local/share/doc" | "$doc") return 0 ;;
     "$vst3"/* | "$lv2"/*) plain_path "$1" ;;
     *) return 1 ;;
   esac
@@ -243,6 +252,9 @@ plan "$artefacts/Standalone/Korvelle" "$bin/korvelle" 755
 plan "$build/tools/korvelle-render" "$bin/korvelle-render" 755
 plan "$root/assets/icon/korvelle.svg" "$icons/korvelle.svg" 644
 plan "$scratch/korvelle.desktop" "$apps/korvelle.desktop" 644
+for licence in "${licences[@]}"; do
+  plan "$root/$licence" "$doc/${licence##*/}" 644
+done
 
 # What is in the way: a bundle folder it did not make (or a link in its
 # place) as a whole, else each file it did not write or that was changed.
@@ -364,6 +376,7 @@ recording=0
 write_record
 
 say "korvelle: installed the VST3 and LV2 plug-ins, the standalone program (korvelle) and korvelle-render"
+say "korvelle: Korvelle is free software under the GNU GPL, version 3 or later; the licence texts are in $doc"
 case ":$PATH:" in
   *":$bin:"*) ;;
   *) say "korvelle: add $bin to PATH to start korvelle and korvelle-render by name" ;;

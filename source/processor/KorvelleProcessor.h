@@ -18,6 +18,8 @@
 namespace korvelle
 {
 
+struct StateContents;
+
 class KorvelleProcessor : public juce::AudioProcessor, private juce::Timer
 {
 public:
@@ -62,6 +64,15 @@ public:
 
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    // A saved state from one of the user's preset files: loaded only when it
+    // is whole (one of ours, its pattern and scenes intact), else nothing
+    // changes. The pattern it replaces stays in the undo history. Message thread.
+    bool loadPresetState (const void* data, size_t size);
+
+    // The user's preset file loaded last, as long as nothing else (a factory
+    // preset, a host's state) has replaced the sound since; none otherwise.
+    juce::File getLoadedPresetFile();
+    void setLoadedPresetFile (const juce::File& file);
 
     // Sets a host parameter by id (value in the parameter's own range, the
     // index for choices) and tells the host. Unknown ids are skipped.
@@ -113,6 +124,8 @@ private:
     void storeParameters() noexcept;
     void applyNewSound (int32_t code);
     void applyStyleSounds (StyleSoundPair styles);
+    bool readState (const void* data, size_t size, StateContents& contents);
+    void applyState (StateContents& contents, bool undoable);
 
     juce::AudioProcessorValueTreeState parameters;
     FiniteParameters finiteParameters { *this };
@@ -132,6 +145,8 @@ private:
     // carrying an older one comes from a SUMMON played before that preset,
     // whose sound the preset has replaced.
     int32_t presetTicket = 0;
+    // Guarded by soundOrder, like everything that replaces the sound.
+    juce::File loadedPresetFile;
     std::array<std::atomic<float>*, kNumParams> paramValues {};
     float modWheel = 0.0f;
     std::vector<float> monoScratch;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace korvelle
 {
@@ -97,32 +98,63 @@ void KorvelleProcessor::getStateInformation (juce::MemoryBlock& destination)
     copyXmlToBinary (*xml, destination);
 }
 
-void KorvelleProcessor::setStateInformation (const void* data, int sizeInBytes)
+// A state block read and checked, not yet applied.
+struct StateContents
+{
+    std::unique_ptr<juce::XmlElement> xml;
+    juce::MemoryBlock pattern, scenes;
+    bool hasPattern = false;
+    bool hasScenes = false;
+};
+
+bool KorvelleProcessor::readState (const void* data, size_t size, StateContents& contents)
 {
     // Checked before the framework's parser sees it: a hostile block could
     // otherwise overflow the stack or hang the message thread.
-    if (data == nullptr || sizeInBytes < 9 || ! isPlainStateBlock (data, (size_t) sizeInBytes))
-        return;
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
-        return;
-    dropForeignStateEntries (*xml);
+    if (data == nullptr || size < 9 || size > (size_t) std::numeric_limits<int>::max() || ! isPlainStateBlock (data, size))
+        return false;
+    contents.xml = getXmlFromBinary (data, (int) size);
+    if (contents.xml == nullptr || ! contents.xml->hasTagName (parameters.state.getType()))
+        return false;
+    dropForeignStateEntries (*contents.xml);
+    contents.hasPattern = decodeExact (contents.xml->getStringAttribute ("pattern"), kPatternBytes, contents.pattern);
+    contents.hasScenes = decodeExact (contents.xml->getStringAttribute ("scenes"), kScenesBytes, contents.scenes);
+    return true;
+}
 
+void KorvelleProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    StateContents contents;
+    if (sizeInBytes > 0 && readState (data, (size_t) sizeInBytes, contents))
+        applyState (contents, false);
+}
+
+bool KorvelleProcessor::loadPresetState (const void* data, size_t size)
+{
+    // A preset file is whole or refused: a damaged one must not leave the
+    // sound half replaced, nor a pattern of zeros.
+    StateContents contents;
+    if (! readState (data, size, contents) || ! contents.hasPattern || ! contents.hasScenes)
+        return false;
+    applyState (contents, true);
+    return true;
+}
+
+void KorvelleProcessor::applyState (StateContents& contents, bool undoable)
+{
+    auto& xml = *contents.xml;
     // The loaded state wins over every sound request made before it: none
     // is applied across this load (the timer holds the same lock while it
     // applies one), and what is still waiting is dropped below.
     const juce::ScopedLock order (soundOrder);
-    keepCurrentWhereNoNumber (*xml, parameters);
-    parameters.replaceState (juce::ValueTree::fromXml (*xml));
-    readBackAsLoaded (*xml, parameters);
+    keepCurrentWhereNoNumber (xml, parameters);
+    parameters.replaceState (juce::ValueTree::fromXml (xml));
+    readBackAsLoaded (xml, parameters);
     engine.styleSoundPending.store (0);
     engine.soundRequest.store (0);
 
-    juce::MemoryBlock pattern, scenes;
-    const bool hasPattern = decodeExact (xml->getStringAttribute ("pattern"), kPatternBytes, pattern);
-    const bool hasScenes = decodeExact (xml->getStringAttribute ("scenes"), kScenesBytes, scenes);
-    const bool hasUsed = xml->hasAttribute ("scenesUsed");
-    const juce::String used = xml->getStringAttribute ("scenesUsed");
+    const bool hasUsed = xml.hasAttribute ("scenesUsed");
+    const juce::String used = xml.getStringAttribute ("scenesUsed");
 
     {
         const juce::ScopedLock lock (getCallbackLock());
@@ -135,25 +167,32 @@ void KorvelleProcessor::setStateInformation (const void* data, int sizeInBytes)
         // A preset's Summon may have been among them: the requests of
         // SUMMONs to come must not wait for it.
         engine.presetTicket = presetTicket;
-        if (hasPattern)
+        if (contents.hasPattern)
         {
-            std::memcpy (&engine.pattern, pattern.getData(), kPatternBytes);
+            // A preset the user chose replaces the pattern like any other
+            // change they make: UNDO brings the one before it back.
+            if (undoable)
+                engine.pushHistory();
+            std::memcpy (&engine.pattern, contents.pattern.getData(), kPatternBytes);
             engine.commandCounter += 7;
             // The user's pattern must survive the first preparation.
             engine.generated = true;
         }
-        if (hasScenes)
-            std::memcpy (engine.scenes, scenes.getData(), kScenesBytes);
+        if (contents.hasScenes)
+            std::memcpy (engine.scenes, contents.scenes.getData(), kScenesBytes);
         if (hasUsed)
             for (int i = 0; i < kNumScenes && i < used.length(); ++i)
                 engine.sceneUsed[i] = used[i] == '1';
         engine.markViewChanged();
     }
 
-    currentProgram = xml->hasAttribute ("preset")
-                         ? std::clamp (xml->getStringAttribute ("preset").getIntValue(), 0, kLastPreset)
+    currentProgram = xml.hasAttribute ("preset")
+                         ? std::clamp (xml.getStringAttribute ("preset").getIntValue(), 0, kLastPreset)
                          : 0;
-    presetApplied = xml->getStringAttribute ("presetApplied") == "1";
+    presetApplied = xml.getStringAttribute ("presetApplied") == "1";
+    // The caller of a preset file's load names it afterwards; any other
+    // state is none of the user's files.
+    loadedPresetFile = juce::File();
 }
 
 } // namespace korvelle

@@ -35,6 +35,7 @@ void KorvelleProcessor::applyFactoryPreset (int index)
     const juce::ScopedLock order (soundOrder);
     currentProgram = index;
     presetApplied = true;
+    loadedPresetFile = juce::File();
     const FactoryPreset& preset = kFactoryPresets[index];
 
     for (const auto& def : kParamDefs)

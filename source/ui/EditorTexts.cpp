@@ -112,6 +112,40 @@ namespace
         { Text::PageTip, "Show this page of sound controls on the eight knobs", "Muestra esta página de sonido en las ocho perillas" },
         { Text::TempoTip, "The pattern's tempo: drag up or down (Shift: tenths), or double-click and type",
           "El tempo del patrón: arrastra arriba o abajo (Shift: décimas), o haz doble clic y escríbelo" },
+        // The user's own presets, after the factory ones in the preset box.
+        { Text::UserPresetsHeading, "MY PRESETS", "MIS PRESETS" },
+        { Text::SavePresetItem, "SAVE PRESET…", "GUARDAR PRESET…" },
+        { Text::RenamePresetItem, "RENAME PRESET…", "RENOMBRAR PRESET…" },
+        { Text::DeletePresetItem, "DELETE PRESET…", "BORRAR PRESET…" },
+        { Text::SavePresetTitle, "SAVE PRESET", "GUARDAR PRESET" },
+        { Text::RenamePresetTitle, "RENAME PRESET", "RENOMBRAR PRESET" },
+        { Text::DeletePresetTitle, "DELETE PRESET", "BORRAR PRESET" },
+        { Text::NamePrompt, "Name it: sound, pattern and scenes are kept together.",
+          "Ponle nombre: se guardan juntos el sonido, el patrón y las escenas." },
+        { Text::RenamePrompt, "A new name for \"%1\".", "Un nombre nuevo para \"%1\"." },
+        { Text::NameNeeded, "The name needs a letter or a number.", "El nombre necesita una letra o un número." },
+        { Text::ReplaceQuestion, "There is already a preset called \"%1\". Replace it?",
+          "Ya hay un preset llamado \"%1\". ¿Reemplazarlo?" },
+        { Text::DeleteQuestion, "Delete the preset \"%1\"? This cannot be undone.",
+          "¿Borrar el preset \"%1\"? No se puede deshacer." },
+        { Text::SaveButton, "SAVE", "GUARDAR" },
+        { Text::RenameButton, "RENAME", "RENOMBRAR" },
+        { Text::ReplaceButton, "REPLACE", "REEMPLAZAR" },
+        { Text::DeleteButton, "DELETE", "BORRAR" },
+        { Text::CancelButton, "CANCEL", "CANCELAR" },
+        // The status line after a preset file was handled.
+        { Text::PresetSaved, "SAVED: %1", "GUARDADO: %1" },
+        { Text::PresetLoaded, "LOADED: %1", "CARGADO: %1" },
+        { Text::PresetRenamed, "RENAMED: %1", "RENOMBRADO: %1" },
+        { Text::PresetDeleted, "DELETED: %1", "BORRADO: %1" },
+        { Text::PresetRefused, "NOT A KORVELLE PRESET (DAMAGED?): %1", "NO ES UN PRESET DE KORVELLE (¿DAÑADO?): %1" },
+        { Text::PresetUnreadable, "CANNOT READ: %1", "NO SE PUEDE LEER: %1" },
+        { Text::PresetNotSaved, "COULD NOT SAVE: %1", "NO SE PUDO GUARDAR: %1" },
+        { Text::PresetNotRenamed, "COULD NOT RENAME: %1", "NO SE PUDO RENOMBRAR: %1" },
+        { Text::PresetNotDeleted, "COULD NOT DELETE: %1", "NO SE PUDO BORRAR: %1" },
+        // The help card's footer.
+        { Text::LicenceNote, "Free software under the GNU GPL, version 3 or later. It comes with no warranty.",
+          "Software libre bajo la GNU GPL, versión 3 o posterior. Sin ninguna garantía." },
     };
 
     static_assert (std::size (kTexts) == static_cast<size_t> (Text::Count), "one row per text");
@@ -132,6 +166,11 @@ juce::String text (Text id, bool spanish)
     if (index >= std::size (kTexts))
         return {};
     return juce::String::fromUTF8 (spanish ? kTexts[index].spanish : kTexts[index].english);
+}
+
+juce::String text (Text id, bool spanish, const juce::String& name)
+{
+    return text (id, spanish).replace ("%1", name);
 }
 
 juce::String text (Text id)

@@ -21,11 +21,20 @@ enum class Text : int
     PresetTip, PrevTip, NextTip, UndoTip, RedoTip, SummonTip, DrumsTip, AcidTip, MelodyTip,
     SoundTip, AllTip, ShapeTip, MakeMelodyTip, NextPhrasesTip, TryTip, KeepTip, PlayTargetTip,
     ScaleLockTip, KeysTransposeTip, PageTip, TempoTip,
+    UserPresetsHeading, SavePresetItem, RenamePresetItem, DeletePresetItem,
+    SavePresetTitle, RenamePresetTitle, DeletePresetTitle, NamePrompt, RenamePrompt, NameNeeded, ReplaceQuestion, DeleteQuestion,
+    SaveButton, RenameButton, ReplaceButton, DeleteButton, CancelButton,
+    PresetSaved, PresetLoaded, PresetRenamed, PresetDeleted, PresetRefused, PresetUnreadable,
+    PresetNotSaved, PresetNotRenamed, PresetNotDeleted,
+    LicenceNote,
     Count
 };
 
 // The text in the language given; the English one when spanish is false.
 juce::String text (Text id, bool spanish);
+
+// A text whose %1 stands for a name, the name put in.
+juce::String text (Text id, bool spanish, const juce::String& name);
 
 // The same in the process-wide language.
 juce::String text (Text id);

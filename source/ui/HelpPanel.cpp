@@ -1,5 +1,6 @@
 #include "ui/HelpPanel.h"
 
+#include "ui/EditorTexts.h"
 #include "ui/Fonts.h"
 #include "ui/Language.h"
 #include "ui/Palette.h"
@@ -43,11 +44,12 @@ namespace
     static_assert (std::size (kEnglish) == std::size (kSpanish), "every row in both languages");
     constexpr int kRows = (int) std::size (kEnglish);
 
-    // The card from the top down: the title, the rows, the link buttons when
-    // any page is configured, the credit. Its height is what these take.
+    // The card from the top down: the title, the rows, the licence note, the
+    // link buttons when any page is configured, the credit. Its height is
+    // what these take.
     constexpr int kRowsTop = 64, kRowPitch = 29, kRowHeight = 24;
     constexpr int kRowsBottom = kRowsTop + kRowPitch * (kRows - 1) + kRowHeight;
-    constexpr int kGap = 18, kLinksHeight = 32, kCreditHeight = 16, kBottomMargin = 14;
+    constexpr int kGap = 18, kLicenceHeight = 36, kLinksHeight = 32, kCreditHeight = 16, kBottomMargin = 14;
 
     bool anyLink()
     {
@@ -55,8 +57,9 @@ namespace
                || std::strlen (ProductLinks::donation) > 0;
     }
 
-    int linksTop() { return kRowsBottom + kGap; }
-    int creditTop() { return anyLink() ? linksTop() + kLinksHeight + kGap : kRowsBottom + kGap; }
+    int licenceTop() { return kRowsBottom + kGap; }
+    int linksTop() { return licenceTop() + kLicenceHeight + kGap; }
+    int creditTop() { return anyLink() ? linksTop() + kLinksHeight + kGap : licenceTop() + kLicenceHeight + kGap / 2; }
 
     // Opens a configured page; an empty address has no button to begin with.
     void openPage (const char* address)
@@ -158,6 +161,9 @@ void HelpPanel::paint (juce::Graphics& g)
     }
 
     g.setColour (Palette::dimText);
+    g.setFont (bodyFont (15.0f, false));
+    g.drawFittedText (text (Text::LicenceNote, spanish), ia + 30, ib + licenceTop(), 620, kLicenceHeight, juce::Justification::centred, 2);
+
     g.setFont (bodyFont (13.0f, false));
     g.drawText (juce::String::fromUTF8 (spanish ? MakerCredit::spanish : MakerCredit::english), ia + 30, ib + creditTop(), 620,
                 kCreditHeight, juce::Justification::centred, true);

@@ -53,8 +53,32 @@ KorvelleEditor::KorvelleEditor (KorvelleProcessor& p)
     addControl (presetBox, place::preset);
     presetBox.onChange = [this] {
         const int id = presetBox.getSelectedId();
-        if (id >= 1)
+        const int user = id - kFirstUserPresetId;
+        if (id >= 1 && id <= kNumFactoryPresets)
+        {
             processor.setCurrentProgram (id - 1);
+            showLoadedPreset();
+        }
+        else if (user >= 0 && user < (int) userPresets.size())
+            loadPreset (userPresets[(size_t) user].file);
+        else
+        {
+            // An action is not a sound: the box goes back to what is loaded.
+            showLoadedPreset();
+            if (id == kSavePresetId)
+                savePreset();
+            else if (id == kRenamePresetId)
+                renamePreset();
+            else if (id == kDeletePresetId)
+                deletePreset();
+        }
+    };
+    presetBox.beforePopup = [this] { fillPresetBox(); };
+    presetBox.onChosenAgain = [this] (int id) {
+        // A user's preset chosen again is loaded again: the sound as saved.
+        const int user = id - kFirstUserPresetId;
+        if (user >= 0 && user < (int) userPresets.size())
+            loadPreset (userPresets[(size_t) user].file);
     };
     addControl (prevButton, place::prev);
     addControl (nextButton, place::next);
@@ -250,13 +274,224 @@ void KorvelleEditor::fillPresetBox()
         if (preset.name[0] != '\0')
             presetBox.addItem (preset.name, i + 1);
     }
-    presetBox.setSelectedId (shownPresetId(), juce::dontSendNotification);
+
+    userPresets = listUserPresets (userPresetFolder());
+    if (userPresets.size() > (size_t) kMaxUserPresetsShown)
+        userPresets.resize ((size_t) kMaxUserPresetsShown);
+    if (! userPresets.empty())
+        presetBox.addSectionHeading (text (Text::UserPresetsHeading));
+    for (size_t i = 0; i < userPresets.size(); ++i)
+        presetBox.addItem (userPresets[i].name, kFirstUserPresetId + (int) i);
+    presetBox.addSeparator();
+    presetBox.addItem (text (Text::SavePresetItem), kSavePresetId);
+    presetBox.addItem (text (Text::RenamePresetItem), kRenamePresetId);
+    presetBox.addItem (text (Text::DeletePresetItem), kDeletePresetId);
+    showLoadedPreset();
 }
 
 int KorvelleEditor::shownPresetId()
 {
     // The box never names a sound that is not loaded.
+    const auto loaded = processor.getLoadedPresetFile();
+    if (loaded != juce::File())
+    {
+        for (size_t i = 0; i < userPresets.size(); ++i)
+            if (userPresets[i].file == loaded)
+                return kFirstUserPresetId + (int) i;
+        return 0;
+    }
     return processor.hasAppliedPreset() ? processor.getCurrentProgram() + 1 : 0;
+}
+
+void KorvelleEditor::showLoadedPreset()
+{
+    // Rename and delete act on the user's preset that is loaded, if any.
+    const bool editable = editablePreset() != juce::File();
+    presetBox.setItemEnabled (kRenamePresetId, editable);
+    presetBox.setItemEnabled (kDeletePresetId, editable);
+
+    const int id = shownPresetId();
+    if (presetBox.getSelectedId() != id)
+        presetBox.setSelectedId (id, juce::dontSendNotification);
+    if (id == 0)
+    {
+        // A preset file from elsewhere (dropped on the window, or no longer
+        // in the folder) is named, though the list does not hold it.
+        const auto loaded = processor.getLoadedPresetFile();
+        const auto name = loaded != juce::File() ? presetNameOf (loaded) : juce::String();
+        if (presetBox.getText() != name)
+            presetBox.setText (name, juce::dontSendNotification);
+    }
+}
+
+juce::File KorvelleEditor::editablePreset()
+{
+    const auto loaded = processor.getLoadedPresetFile();
+    for (const auto& preset : userPresets)
+        if (preset.file == loaded)
+            return loaded;
+    return {};
+}
+
+void KorvelleEditor::notify (Text id, const juce::String& name)
+{
+    notice.shown = true;
+    notice.fresh = true;
+    notice.id = id;
+    notice.name = name;
+    EngineSettings settings;
+    processor.copyLiveState (notice.pattern, settings);
+    refresh();
+}
+
+void KorvelleEditor::ask (const korvelleui::PresetDialog::Question& question, korvelleui::PresetDialog::Answer answer)
+{
+    closeDialog();
+    presetDialog = std::make_unique<korvelleui::PresetDialog> (question, std::move (answer));
+    presetDialog->setComponentID ("presetDialog");
+    content.addAndMakeVisible (*presetDialog);
+    presetDialog->setBounds (0, 0, korvelleui::kDesignWidth, korvelleui::kDesignHeight);
+    presetDialog->toFront (false);
+    if (presetDialog->isShowing())
+    {
+        if (question.asksName)
+            presetDialog->getNameField().grabKeyboardFocus();
+        else
+            presetDialog->grabKeyboardFocus();
+    }
+}
+
+void KorvelleEditor::closeDialog()
+{
+    if (presetDialog == nullptr)
+        return;
+    content.removeChildComponent (presetDialog.get());
+    retiredDialog = std::move (presetDialog);
+    // The keys play notes again.
+    if (isShowing())
+        grabKeyboardFocus();
+}
+
+void KorvelleEditor::savePreset()
+{
+    const auto loaded = editablePreset();
+    const bool es = korvelleui::isSpanish();
+    ask ({ text (Text::SavePresetTitle, es), text (Text::NamePrompt, es), text (Text::SaveButton, es), text (Text::CancelButton, es),
+           true, loaded != juce::File() ? presetNameOf (loaded) : juce::String() },
+         [this] (bool confirmed, const juce::String& typed) {
+             if (confirmed)
+                 savePresetAs (typed, false);
+             else
+                 closeDialog();
+         });
+}
+
+juce::String KorvelleEditor::usableName (const juce::String& typed)
+{
+    const auto name = sanitizedPresetName (typed);
+    if (name.isEmpty() && presetDialog != nullptr)
+        presetDialog->setMessage (text (Text::NameNeeded, korvelleui::isSpanish()));
+    return name;
+}
+
+void KorvelleEditor::askToReplace (Text title, const juce::String& name, std::function<void()> replace)
+{
+    const bool es = korvelleui::isSpanish();
+    ask ({ text (title, es), text (Text::ReplaceQuestion, es, name), text (Text::ReplaceButton, es), text (Text::CancelButton, es),
+           false, {} },
+         [this, replace] (bool confirmed, const juce::String&) {
+             if (confirmed)
+                 replace();
+             else
+                 closeDialog();
+         });
+}
+
+void KorvelleEditor::savePresetAs (const juce::String& typed, bool replace)
+{
+    const auto name = usableName (typed);
+    if (name.isEmpty())
+        return;
+    const auto folder = userPresetFolder();
+    const auto file = presetFileFor (folder, name);
+    const auto result = folder != juce::File() ? savePresetFile (processor, file, replace) : PresetFileResult::Failed;
+    if (result == PresetFileResult::Exists)
+    {
+        askToReplace (Text::SavePresetTitle, name, [this, typed] { savePresetAs (typed, true); });
+        return;
+    }
+    closeDialog();
+    if (result == PresetFileResult::Done)
+        processor.setLoadedPresetFile (file);
+    fillPresetBox();
+    notify (result == PresetFileResult::Done ? Text::PresetSaved : Text::PresetNotSaved, name);
+}
+
+void KorvelleEditor::renamePreset()
+{
+    const auto file = editablePreset();
+    if (file == juce::File())
+        return;
+    const bool es = korvelleui::isSpanish();
+    ask ({ text (Text::RenamePresetTitle, es), text (Text::RenamePrompt, es, presetNameOf (file)), text (Text::RenameButton, es),
+           text (Text::CancelButton, es), true, presetNameOf (file) },
+         [this, file] (bool confirmed, const juce::String& typed) {
+             if (confirmed)
+                 renamePresetTo (file, typed, false);
+             else
+                 closeDialog();
+         });
+}
+
+void KorvelleEditor::renamePresetTo (const juce::File& file, const juce::String& typed, bool replace)
+{
+    const auto name = usableName (typed);
+    if (name.isEmpty())
+        return;
+    juce::File renamed;
+    const auto result = renamePresetFile (file, name, replace, renamed);
+    if (result == PresetFileResult::Exists)
+    {
+        askToReplace (Text::RenamePresetTitle, name, [this, file, typed] { renamePresetTo (file, typed, true); });
+        return;
+    }
+    closeDialog();
+    if (result == PresetFileResult::Done && processor.getLoadedPresetFile() == file)
+        processor.setLoadedPresetFile (renamed);
+    fillPresetBox();
+    notify (result == PresetFileResult::Done ? Text::PresetRenamed : Text::PresetNotRenamed,
+            result == PresetFileResult::Done ? name : presetNameOf (file));
+}
+
+void KorvelleEditor::deletePreset()
+{
+    const auto file = editablePreset();
+    if (file == juce::File())
+        return;
+    const bool es = korvelleui::isSpanish();
+    const auto name = presetNameOf (file);
+    ask ({ text (Text::DeletePresetTitle, es), text (Text::DeleteQuestion, es, name), text (Text::DeleteButton, es),
+           text (Text::CancelButton, es), false, {} },
+         [this, file, name] (bool confirmed, const juce::String&) {
+             closeDialog();
+             if (! confirmed)
+                 return;
+             // The sound stays as it is; the box keeps its name, no longer
+             // one of the list.
+             const auto result = deletePresetFile (file);
+             fillPresetBox();
+             notify (result == PresetFileResult::Done ? Text::PresetDeleted : Text::PresetNotDeleted, name);
+         });
+}
+
+void KorvelleEditor::loadPreset (const juce::File& file)
+{
+    const auto result = loadPresetFile (processor, file);
+    showLoadedPreset();
+    if (result == PresetFileResult::Done)
+        notify (Text::PresetLoaded, presetNameOf (file));
+    else
+        notify (result == PresetFileResult::NotAPreset ? Text::PresetRefused : Text::PresetUnreadable, file.getFileName());
 }
 
 void KorvelleEditor::stepPreset (int delta)
@@ -264,7 +499,7 @@ void KorvelleEditor::stepPreset (int delta)
     // With no preset applied yet, ">" begins at the first and "<" at the last.
     const int from = processor.hasAppliedPreset() ? processor.getCurrentProgram() : (delta == 1 ? -1 : 0);
     processor.setCurrentProgram ((from + delta) % kNumFactoryPresets);
-    presetBox.setSelectedId (shownPresetId(), juce::dontSendNotification);
+    showLoadedPreset();
 }
 
 void KorvelleEditor::setSoundPage (int page)
@@ -304,6 +539,8 @@ void KorvelleEditor::applyLanguage()
     optionsButton.setTooltip (t (Text::OptionsTip));
     donateButton.setTooltip (t (Text::DonateTip));
     presetBox.setTextWhenNothingSelected (t (Text::PresetPlaceholder));
+    // The user's heading and the preset actions are words too.
+    fillPresetBox();
 
     const std::pair<juce::TextButton*, Text> buttons[] = {
         { &undoButton, Text::Undo }, { &redoButton, Text::Redo }, { &playButton, Text::Play },
@@ -465,7 +702,7 @@ bool KorvelleEditor::isMidiFileName (const juce::String& path)
 bool KorvelleEditor::isInterestedInFileDrag (const juce::StringArray& files)
 {
     for (const auto& f : files)
-        if (isMidiFileName (f))
+        if (isMidiFileName (f) || isPresetFileName (f))
             return true;
     return false;
 }
@@ -505,6 +742,12 @@ void KorvelleEditor::filesDropped (const juce::StringArray& files, int, int)
 {
     for (const auto& f : files)
     {
+        if (isPresetFileName (f))
+        {
+            loadPreset (juce::File (f));
+            repaint();
+            return;
+        }
         if (! isMidiFileName (f))
             continue;
         const juce::File file (f);
@@ -518,6 +761,9 @@ void KorvelleEditor::filesDropped (const juce::StringArray& files, int, int)
 
 void KorvelleEditor::tick()
 {
+    // Never from inside a dialog's own answer (which refreshes the window
+    // too): the timer's tick comes only after that has returned.
+    retiredDialog.reset();
     // Nothing is drawn for a window nobody sees (hidden or minimised); the
     // first tick after it shows again catches up.
     if (! isShowing())
@@ -564,9 +810,26 @@ void KorvelleEditor::refresh()
     // A standalone program without an audio device plays nothing, whatever
     // it shows: the status line says so first.
     const bool silentStandalone = processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone && ! processor.isAudioOpen();
+    // A notice about a preset file stands until the engine has news: a
+    // status of its own, or a pattern other than the one playing when the
+    // notice was given (the view may show that one a block late).
+    if (notice.shown)
+    {
+        if (notice.fresh)
+        {
+            notice.fresh = false;
+            notice.status = snapshot.status;
+        }
+        else if (snapshot.status != notice.status
+                 || (patternChanged && std::memcmp (&snapshot.pattern, &notice.pattern, sizeof (Pattern)) != 0))
+        {
+            notice.shown = false;
+        }
+    }
+    const bool es = korvelleui::isSpanish();
+    const juce::String words = notice.shown ? text (notice.id, es, notice.name) : korvelleui::statusWords (snapshot.status, es);
     const juce::String line = silentStandalone ? text (Text::NoAudioDevice)
-                                               : korvelleui::statusWords (snapshot.status, korvelleui::isSpanish())
-                                                     + juce::String::fromUTF8 ("  ·  ") + korvelleui::TempoReadout::textFor (snapshot.tempo);
+                                               : words + juce::String::fromUTF8 ("  ·  ") + korvelleui::TempoReadout::textFor (snapshot.tempo);
     tempoReadout.setVisible (! silentStandalone);
     if (line != statusLine)
     {
@@ -574,8 +837,7 @@ void KorvelleEditor::refresh()
         content.repaint (place::statusStrip.bounds().getIntersection (content.getLocalBounds()));
     }
 
-    if (presetBox.getSelectedId() != shownPresetId())
-        presetBox.setSelectedId (shownPresetId(), juce::dontSendNotification);
+    showLoadedPreset();
 
     // PLAY shows the instrument's own transport, but only follows it when it
     // changes, so a click's feedback is not undone before the engine has

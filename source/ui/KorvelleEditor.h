@@ -2,13 +2,17 @@
 
 #include "engine/EditorPort.h"
 #include "processor/KorvelleProcessor.h"
+#include "processor/UserPresets.h"
 #include "ui/ComputerKeyboard.h"
 #include "ui/DragMidiButton.h"
+#include "ui/EditorTexts.h"
 #include "ui/EditorLayout.h"
 #include "ui/EyeView.h"
 #include "ui/GridView.h"
 #include "ui/HelpPanel.h"
 #include "ui/PadView.h"
+#include "ui/PresetBox.h"
+#include "ui/PresetDialog.h"
 #include "ui/TempoReadout.h"
 #include "ui/LnF.h"
 #include "ui/LoopAhead.h"
@@ -19,6 +23,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace korvelle
 {
@@ -74,10 +79,30 @@ public:
     // OPTIONS button appears and calls it with itself as the menu's anchor.
     void offerOptions (std::function<void (juce::Component& anchor)> show);
 
-    // A dropped ".mid" or ".midi" file (any case) loads into the pattern; of
-    // several, the first such file only. The file this editor is dragging
-    // out is not taken back: a drag that changes its mind over the window
-    // must not overwrite a track.
+    // The preset box beyond the factory presets (ids 1 ... 43): the user's
+    // presets, then the three things to do with them.
+    static constexpr int kFirstUserPresetId = 1001;
+    static constexpr int kMaxUserPresetsShown = 1999;
+    static constexpr int kSavePresetId = 3001;
+    static constexpr int kRenamePresetId = 3002;
+    static constexpr int kDeletePresetId = 3003;
+    const std::vector<UserPreset>& getUserPresets() const noexcept { return userPresets; }
+
+    // Each asks first (a name, whether to replace, whether to delete); the
+    // answer comes through the dialog. Rename and delete act on the user's
+    // preset that is loaded, and do nothing when none is.
+    void savePreset();
+    void renamePreset();
+    void deletePreset();
+    // Loads a preset file as one undoable step, or says in the status line
+    // why it did not.
+    void loadPreset (const juce::File& file);
+    korvelleui::PresetDialog* getPresetDialog() const noexcept { return presetDialog.get(); }
+
+    // A dropped ".mid" or ".midi" file (any case) loads into the pattern, a
+    // preset file loads whole; of several, the first such file only. The file
+    // this editor is dragging out is not taken back: a drag that changes its
+    // mind over the window must not overwrite a track.
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
     static bool isMidiFileName (const juce::String& path);
@@ -89,6 +114,23 @@ public:
 private:
     void timerCallback() override { tick(); }
     void fillPresetBox();
+    // The preset box shows what is loaded: a factory preset, one of the
+    // user's, or the name of a preset file loaded from elsewhere.
+    void showLoadedPreset();
+    // The loaded preset when it is one of the user's listed: what rename and
+    // delete act on.
+    juce::File editablePreset();
+    void ask (const korvelleui::PresetDialog::Question& question, korvelleui::PresetDialog::Answer answer);
+    void closeDialog();
+    // The typed name made safe; empty, with the dialog asking again, when
+    // nothing usable is left of it.
+    juce::String usableName (const juce::String& typed);
+    void askToReplace (korvelleui::Text title, const juce::String& name, std::function<void()> replace);
+    void savePresetAs (const juce::String& typed, bool replace);
+    void renamePresetTo (const juce::File& file, const juce::String& typed, bool replace);
+    // A line for the status line, in the language of the moment, until the
+    // engine reports something new.
+    void notify (korvelleui::Text id, const juce::String& name);
     static void keepKeyboardFromControls (juce::Component& parent);
     void stepPreset (int delta);
     int shownPresetId();
@@ -111,7 +153,8 @@ private:
     juce::TooltipWindow tooltips { this };
 
     // Header
-    juce::ComboBox presetBox;
+    korvelleui::PresetBox presetBox;
+    std::vector<UserPreset> userPresets;
     juce::TextButton prevButton { "<" }, nextButton { ">" }, undoButton, redoButton, playButton;
     std::unique_ptr<korvelleui::DragMidiButton> midiDrag, wavDrag;
     // Seconds of rendering per second of loop, learnt from the last WAV drag.
@@ -154,6 +197,18 @@ private:
     std::function<void (juce::Component&)> showOptions;
 
     std::unique_ptr<korvelleui::HelpPanel> helpPanel;
+    // A dialog answered is taken off the window at once but destroyed at the
+    // next tick: its answer may still be running.
+    std::unique_ptr<korvelleui::PresetDialog> presetDialog, retiredDialog;
+    struct Notice
+    {
+        bool shown = false;
+        bool fresh = false; // not yet through a refresh
+        korvelleui::Text id {};
+        juce::String name;
+        EngineStatus status {};
+        Pattern pattern {}; // what played when it was given
+    } notice;
     korvelleui::ComputerKeyboard computerKeys { [this] (int note, bool on) { processor.playNote (note, on); } };
 
     // The WAV loop, rendered ahead after each change of the pattern or the

@@ -1,8 +1,8 @@
 #include "ui/Language.h"
 
-#include <juce_data_structures/juce_data_structures.h>
+#include "processor/UserFolders.h"
 
-#include <cstdlib>
+#include <juce_data_structures/juce_data_structures.h>
 
 namespace korvelleui
 {
@@ -27,11 +27,7 @@ namespace
 
 juce::File settingsFilePath()
 {
-    juce::File folder;
-    if (const char* xdg = std::getenv ("XDG_CONFIG_HOME"); xdg != nullptr && juce::File::isAbsolutePath (xdg))
-        folder = juce::File (xdg);
-    else
-        folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    const auto folder = korvelle::perUserFolder ("XDG_CONFIG_HOME");
     if (folder == juce::File())
         return {};
     return folder.getChildFile ("Tessmoor").getChildFile ("Korvelle.settings");

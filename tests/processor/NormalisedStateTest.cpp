@@ -11,16 +11,10 @@
 
 using namespace korvelle;
 using korvelle::testing::ProcessorFixture;
+using korvelle::testing::savedState;
 
 namespace
 {
-    juce::MemoryBlock saved (KorvelleProcessor& p)
-    {
-        juce::MemoryBlock b;
-        p.getStateInformation (b);
-        return b;
-    }
-
     std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& b)
     {
         return juce::AudioProcessor::getXmlFromBinary (b.getData(), (int) b.getSize());
@@ -37,7 +31,7 @@ namespace
     {
         ProcessorFixture f;
         f.processor->setStateInformation (block.getData(), (int) block.getSize());
-        return saved (*f.processor);
+        return savedState (*f.processor);
     }
 
     juce::XmlElement* paramEntry (juce::XmlElement& xml, const char* id)
@@ -54,7 +48,7 @@ TEST (NormalisedState, ForeignEntriesAreNotSavedBack)
     source.setParam ("drumPitch", -7.0f);
     source.engine().postCommand ((int32_t) CommandKind::Summon, 12);
     source.block();
-    const auto clean = saved (*source.processor);
+    const auto clean = savedState (*source.processor);
     ASSERT_EQ (clean, reloaded (clean)) << "a clean state goes out as it came in";
 
     // The same values, with everything a hand or another program could add.
@@ -79,7 +73,7 @@ TEST (NormalisedState, ForeignEntriesAreNotSavedBack)
 
 TEST (NormalisedState, EveryParameterIsSavedInRangeAndInHostOrder)
 {
-    auto xml = xmlOf (reloaded (saved (*ProcessorFixture().processor)));
+    auto xml = xmlOf (reloaded (savedState (*ProcessorFixture().processor)));
     ASSERT_NE (nullptr, xml);
     // Values a parameter cannot take, and a state that lists only some.
     paramEntry (*xml, "acidRes")->setAttribute ("value", "57");

@@ -9,6 +9,14 @@
 namespace korvelle::testing
 {
 
+// The state block the processor gives a host to keep.
+inline juce::MemoryBlock savedState (KorvelleProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
 // A prepared processor and helpers to drive its audio callback as a host does.
 struct ProcessorFixture
 {

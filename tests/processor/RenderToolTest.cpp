@@ -1,4 +1,6 @@
 #include "processor/KorvelleProcessor.h"
+#include "processor/UserPresets.h"
+#include "support/PrivateDataFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -130,6 +132,56 @@ TEST (RenderTool, RendersAPresetAsADawWould)
             ASSERT_EQ (daw.getSample (ch, i), tool.getSample (ch, i)) << "channel " << ch << " sample " << i;
 }
 
+TEST (RenderTool, RendersAPresetFileAsTheInstrumentPlaysIt)
+{
+    TemporaryFolder temporary;
+    const auto preset = temporary.folder.getChildFile ("Late Set: v2.korvellepreset");
+    {
+        // A sound of the user's own, saved from the instrument.
+        KorvelleProcessor processor;
+        processor.prepareToPlay (48000.0, 512);
+        processor.getEngine().postCommand ((int32_t) CommandKind::Summon, 20260);
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+        processor.pushEngineRequests();
+        processor.setParameterById ("acidCut", 0.33f);
+        processor.setParameterById ("echoMix", 0.5f);
+        processor.processBlock (buffer, midi);
+        ASSERT_EQ (PresetFileResult::Done, savePresetFile (processor, preset, false));
+    }
+    const auto out = temporary.folder.getChildFile ("out");
+    const auto run = runTool ({ "--preset-file", preset.getFullPathName(), "--out", out.getFullPathName() }, true);
+    ASSERT_EQ (0, run.exitCode) << run.output;
+    const auto wavs = out.findChildFiles (juce::File::findFiles, false, "*.wav");
+    const auto mids = out.findChildFiles (juce::File::findFiles, false, "*.mid");
+    ASSERT_EQ (1, wavs.size());
+    ASSERT_EQ (1, mids.size());
+    EXPECT_TRUE (wavs[0].getFileName().matchesWildcard ("KORVELLE_*bpm_Late-Set--v2_*.wav", false)) << wavs[0].getFileName();
+
+    // The same file loaded in a DAW's instance plays the same loop and notes.
+    KorvelleProcessor daw;
+    daw.prepareToPlay (48000.0, 512);
+    ASSERT_EQ (PresetFileResult::Done, loadPresetFile (daw, preset));
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    daw.processBlock (buffer, midi);
+    const auto wav = temporary.folder.getChildFile ("daw.wav");
+    const auto mid = temporary.folder.getChildFile ("daw.mid");
+    ASSERT_TRUE (daw.writeWavLoop (wav));
+    ASSERT_TRUE (daw.writeMidiFile (mid));
+    EXPECT_EQ (bytesOf (mid), bytesOf (mids[0]));
+    EXPECT_EQ (bytesOf (wav), bytesOf (wavs[0]));
+
+    // Sound settings may still be given on top of it.
+    const auto brighter = temporary.folder.getChildFile ("brighter");
+    ASSERT_EQ (0, runTool ({ "--preset-file", preset.getFullPathName(), "--set", "acidCut=0.9", "-q", "--out", brighter.getFullPathName() }).exitCode);
+    const auto brighterWavs = brighter.findChildFiles (juce::File::findFiles, false, "*.wav");
+    ASSERT_EQ (1, brighterWavs.size());
+    EXPECT_NE (bytesOf (wavs[0]), bytesOf (brighterWavs[0]));
+    EXPECT_EQ (bytesOf (mids[0]), bytesOf (brighter.findChildFiles (juce::File::findFiles, false, "*.mid")[0])) << "the same pattern";
+}
+
 TEST (RenderTool, VariationsAreDifferentPatternsInFilesOfTheirOwn)
 {
     TemporaryFolder temporary;
@@ -203,9 +255,16 @@ TEST (RenderTool, GenerationInputsGivenAsSettingsShapeThePattern)
 
 TEST (RenderTool, ListsWhatExists)
 {
-    struct Case { const char* what; int lines; const char* says; };
+    // The user's own presets follow the factory ones, with their files.
+    korvelle::testing::PrivateDataFolder data;
+    data.presets().createDirectory();
+    data.presets().getChildFile ("My Loop.korvellepreset").replaceWithText ("listed by name, read only when rendered");
+    const auto path = data.presets().getChildFile ("My Loop.korvellepreset").getFullPathName();
+
+    struct Case { const char* what; int lines; juce::String says; };
     const Case cases[] = {
-        { "presets", 43, "28  JUNGLE / DNB / Reese Pressure" },
+        { "presets", 44, "28  JUNGLE / DNB / Reese Pressure" },
+        { "presets", 44, "USER / My Loop  " + path + "\n" },
         { "styles", 15, "BREAKCORE" },
         { "params", 64, "GRIT 909" },
     };
@@ -232,8 +291,34 @@ TEST (RenderTool, WritesIntoTheCurrentFolderByDefault)
 
 TEST (RenderTool, BadArgumentsSayWhatIsWrong)
 {
+    TemporaryFolder files;
+    const auto broken = files.folder.getChildFile ("broken.korvellepreset");
+    broken.replaceWithText ("<?xml version=\"1.0\"?><KORVELLE pattern=\"12.abc\"/>");
+    const auto foreign = files.folder.getChildFile ("other.korvellepreset");
+    juce::MemoryBlock midiBytes;
+    {
+        juce::MemoryOutputStream out (midiBytes, false);
+        juce::MidiFile midi;
+        midi.addTrack (juce::MidiMessageSequence());
+        midi.writeTo (out);
+    }
+    foreign.replaceWithData (midiBytes.getData(), midiBytes.getSize());
+    const auto b = broken.getFullPathName();
+
     struct Case { juce::StringArray args; int exitCode; const char* says; };
     const Case cases[] = {
+        { { "--preset-file", "/nonexistent/x.korvellepreset" }, 2, "no preset file \"/nonexistent/x.korvellepreset\"" },
+        { { "--preset-file", b }, 2, "broken.korvellepreset is not a Korvelle preset (damaged, or another program's file)" },
+        { { "--preset-file", foreign.getFullPathName() }, 2, "other.korvellepreset is not a Korvelle preset" },
+        { { "--preset-file", b, "--preset", "3" }, 2, "give one of them" },
+        { { "--preset-file", b, "--seed", "9" }, 2, "--preset-file brings its own pattern and sound, so --seed cannot" },
+        { { "--preset-file", b, "--set", "styleB=JUNGLE" }, 2, "so --set styleB cannot be given with it" },
+        { { "--preset-file", b, "--key", "E" }, 2, "--key cannot be given with it" },
+        { { "--preset-file", b, "--variations", "2" }, 2, "holds one pattern" },
+        { { "--preset-file", b, "--preset-file", b }, 2, "given twice" },
+        { { "--preset-file" }, 2, "needs a value" },
+        { { "--preset-file=" }, 2, "--preset-file needs a file" },
+        { { "--version" }, 0, "Licence GPL-3.0-or-later" },
         { {}, 2, "Usage:" },
         { { "--preset", "Nonexistent Groove" }, 2, "unknown preset \"Nonexistent Groove\" (see --list presets)" },
         { { "--preset", "43" }, 2, "unknown preset" },

@@ -22,11 +22,13 @@ before="$(snapshot)"
 
 for f in .vst3/Korvelle.vst3/Contents/"$(uname -m)"-linux/Korvelle.so .lv2/Korvelle.lv2/manifest.ttl \
          .lv2/Korvelle.lv2/dsp.ttl .lv2/Korvelle.lv2/libKorvelle.so .local/bin/korvelle .local/bin/korvelle-render \
-         .local/share/applications/korvelle.desktop .local/share/icons/hicolor/scalable/apps/korvelle.svg; do
+         .local/share/applications/korvelle.desktop .local/share/icons/hicolor/scalable/apps/korvelle.svg \
+         .local/share/doc/korvelle/LICENSE .local/share/doc/korvelle/THIRD-PARTY.md; do
   [ -s "$HOME/$f" ] || fail "missing $f"
 done
 [ -x "$HOME/.local/bin/korvelle" ] || fail "the standalone program is not executable"
 "$HOME/.local/bin/korvelle-render" --version | grep -q '^korvelle-render ' || fail "the installed renderer does not run"
+"$HOME/.local/bin/korvelle-render" --version | grep -q 'GPL-3.0-or-later' || fail "the installed renderer does not name its licence"
 desktop-file-validate "$HOME/.local/share/applications/korvelle.desktop" || fail "desktop entry"
 grep -q "^Exec=\"$HOME/.local/bin/korvelle\"$" "$HOME/.local/share/applications/korvelle.desktop" || fail "desktop entry starts something else"
 lv2ls | grep -qx 'urn:tessmoor:korvelle' || fail "LV2 hosts do not find the installed bundle in ~/.lv2"

@@ -72,6 +72,14 @@ while IFS= read -r -d '' f; do
   [ "$f" = "$record" ] || grep -qF " $f" "$record" || fail "$f is not recorded"
 done < <(find "$h" -type f -print0)
 
+# ---- the licence texts lie beside what it installed, recorded like the rest -------
+doc="$h/.local/share/doc/korvelle"
+for licence in LICENSE THIRD-PARTY.md licenses/Apache-2.0.txt assets/fonts/OFL-Cinzel.txt assets/fonts/OFL-BarlowCondensed.txt; do
+  cmp -s "$root/$licence" "$doc/${licence##*/}" || fail "licence text ${licence##*/} not installed as the project has it"
+  grep -qF "file $(sum "$root/$licence") $doc/${licence##*/}" "$record" || fail "${licence##*/} is not recorded with its checksum"
+done
+grep -q "GNU GENERAL PUBLIC LICENSE" "$doc/LICENSE" && grep -q "Version 3" "$doc/LICENSE" || fail "LICENSE is not the GPL, version 3"
+
 # ---- a changed file is kept and named, and is not replaced -----------------------
 echo "changed" >> "$h/.local/bin/korvelle-render"
 refuses "a file changed since it was installed" "$h"
@@ -79,6 +87,24 @@ if run "$h" --uninstall 2> "$top/said"; then fail "--uninstall reported nothing 
 grep -qF "$h/.local/bin/korvelle-render" "$top/said" || fail "the changed file is not named"
 [ -f "$h/.local/bin/korvelle-render" ] || fail "the changed file was removed"
 [ ! -e "$h/.local/bin/korvelle" ] && [ ! -e "$h/.vst3" ] && [ ! -e "$record" ] || fail "the unchanged files were left"
+
+# ---- the user's own notes beside the licence texts, and a licence text of theirs -----
+h="$(new_home)"
+doc="$h/.local/share/doc/korvelle"
+mkdir -p "$doc"
+echo "my own notes" > "$doc/notes.txt"
+echo "my own licence" > "$doc/LICENSE"
+refuses "the user's own LICENSE in the licence folder" "$h"
+grep -qF "$doc/LICENSE" "$top/said" || fail "the user's LICENSE is not named"
+run "$h" --force 2> /dev/null
+[ "$(cat "$doc/LICENSE.korvelle-backup")" = "my own licence" ] || fail "--force kept no backup of the user's LICENSE"
+cmp -s "$root/LICENSE" "$doc/LICENSE" || fail "--force did not install the licence"
+echo "edited" >> "$doc/THIRD-PARTY.md"
+if run "$h" --uninstall 2> "$top/said"; then fail "--uninstall reported nothing kept"; fi
+grep -qF "$doc/THIRD-PARTY.md" "$top/said" || fail "the changed licence text is not named"
+[ -f "$doc/THIRD-PARTY.md" ] || fail "a changed licence text was removed"
+[ ! -e "$doc/LICENSE" ] && [ ! -e "$doc/OFL-Cinzel.txt" ] && [ ! -e "$doc/Apache-2.0.txt" ] || fail "--uninstall left licence texts"
+[ "$(cat "$doc/notes.txt")" = "my own notes" ] && [ -f "$doc/LICENSE.korvelle-backup" ] || fail "--uninstall touched the user's files"
 
 # ---- a bundle that is a link to the user's own build elsewhere --------------------
 h="$(new_home)"
@@ -121,6 +147,9 @@ cp "$record" "$top/record"
 echo "precious" > "$outside/precious"
 p="$(sum "$outside/precious")"
 bads=(
+  "file $p $h/.local/share/doc/korvelle/notes.txt"
+  "file $p $h/.local/share/doc/korvelle/../../../../.profile"
+  "dir $h/.local/share/doc/other"
   "file $p $outside/precious"
   "file $p $h/.vst3/Korvelle.vst3/../../../outside/precious"
   "file $p $h/.profile"

@@ -1,6 +1,6 @@
 // Test entry point for everything that touches the framework: the framework's
 // singletons (message manager, timers) live for the whole run, and per-user
-// settings go to a folder of this run's own, never the user's.
+// settings and presets go to folders of this run's own, never the user's.
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -19,26 +19,37 @@ namespace
         std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
     };
 
-    // Returns the folder, for removal after the run; empty when none was made.
-    std::string usePrivateSettingsFolder()
+    // A fresh folder in the temporary folder (TMPDIR when set), named to be
+    // told apart; empty when none could be made.
+    std::string privateFolder (const char* kind)
     {
-        const char* temporary = std::getenv ("TMPDIR");
-        std::string folder = std::string (temporary != nullptr && *temporary != 0 ? temporary : "/tmp")
-                             + "/korvelle-test-config-XXXXXX";
+        const char* tmp = std::getenv ("TMPDIR");
+        std::string folder = std::string (tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/korvelle-test-" + kind + "-XXXXXX";
         if (mkdtemp (folder.data()) == nullptr)
             return {};
-        setenv ("XDG_CONFIG_HOME", folder.c_str(), 1);
+        return folder;
+    }
+
+    // Returns the folder, for removal after the run; empty when none was made.
+    std::string usePrivateFolderFor (const char* variable, const char* kind)
+    {
+        const std::string folder = privateFolder (kind);
+        if (! folder.empty())
+            setenv (variable, folder.c_str(), 1);
         return folder;
     }
 }
 
 int main (int argc, char** argv)
 {
-    const std::string settings = usePrivateSettingsFolder();
+    const std::string settings = usePrivateFolderFor ("XDG_CONFIG_HOME", "config");
+    // The user's presets too: no test reads or writes the real ones.
+    const std::string data = usePrivateFolderFor ("XDG_DATA_HOME", "data");
     ::testing::InitGoogleTest (&argc, argv);
     ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
     const int result = RUN_ALL_TESTS();
-    if (! settings.empty())
-        juce::File (settings).deleteRecursively();
+    for (const auto& folder : { settings, data })
+        if (! folder.empty())
+            juce::File (folder).deleteRecursively();
     return result;
 }

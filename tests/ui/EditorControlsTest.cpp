@@ -105,9 +105,13 @@ TEST_F (EditorFixture, PresetArrowsWrapAround)
 TEST_F (EditorFixture, PresetBoxListsEveryPresetUnderItsCategory)
 {
     auto& box = find<juce::ComboBox> ("preset");
-    EXPECT_EQ (kNumFactoryPresets, box.getNumItems());
+    // With no preset of the user's: the factory presets, then what can be
+    // done with the user's own.
+    ASSERT_EQ (kNumFactoryPresets + 3, box.getNumItems());
     for (int i = 0; i < kNumFactoryPresets; ++i)
         EXPECT_EQ (juce::String (kFactoryPresets[i].name), box.getItemText (i));
+    for (int id : { KorvelleEditor::kSavePresetId, KorvelleEditor::kRenamePresetId, KorvelleEditor::kDeletePresetId })
+        EXPECT_GE (box.indexOfItemId (id), kNumFactoryPresets);
     processor->setCurrentProgram (4);
     editor->refresh();
     EXPECT_EQ (5, box.getSelectedId());

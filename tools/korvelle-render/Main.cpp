@@ -17,6 +17,7 @@
 #include "processor/KorvelleProcessor.h"
 #include "processor/ParamTable.h"
 #include "processor/PatternFiles.h"
+#include "processor/UserPresets.h"
 
 #include <juce_events/juce_events.h>
 
@@ -51,7 +52,12 @@ namespace
     // seed 0: no SUMMON (the preset's own pattern, or the instance's first).
     void prepare (KorvelleProcessor& processor, const RenderRequest& request, uint32_t seed)
     {
-        if (request.preset >= 0)
+        if (request.presetFile != juce::File())
+        {
+            // Checked before anything was planned, so it loads.
+            loadPresetFile (processor, request.presetFile);
+        }
+        else if (request.preset >= 0)
         {
             processor.setCurrentProgram (request.preset);
             runBlock (processor); // the preset's own Summon
@@ -90,6 +96,20 @@ namespace
     {
         const auto& def = kParamDefs[paramIndex ("key")];
         return juce::String (def.choices[std::clamp (settings.key, 0, def.choiceCount - 1)]).replace ("#", "sharp");
+    }
+
+    // A preset's own name in an output file's name: letters, digits, "-" and
+    // "_" only, so the name stays one word a shell or a DAW takes as it is.
+    juce::String fileNamePart (const juce::String& name)
+    {
+        juce::String out;
+        for (auto p = name.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+            const bool plain = (c < 0x80 && juce::CharacterFunctions::isLetterOrDigit (c)) || c == '-' || c == '_';
+            out << (plain ? juce::String::charToString (c) : juce::String ("-"));
+        }
+        return out.isEmpty() ? juce::String ("preset") : out;
     }
 
     bool folderIsWritable (const juce::File& folder)
@@ -142,7 +162,8 @@ namespace
             for (int attempt = 0; attempt < kTriesForANewPattern && ! fresh; ++attempt)
             {
                 // The first variation of a preset or of a new instance is its own pattern.
-                const bool own = v == 0 && attempt == 0 && (request.preset >= 0 || request.firstPattern);
+                const bool own = v == 0 && attempt == 0
+                                 && (request.preset >= 0 || request.firstPattern || request.presetFile != juce::File());
                 used = own ? 0u : seed;
                 if (! own)
                     seed = nextSeed (seed);
@@ -160,7 +181,9 @@ namespace
             }
 
             juce::String what;
-            if (request.preset >= 0)
+            if (request.presetFile != juce::File())
+                what << fileNamePart (presetNameOf (request.presetFile));
+            else if (request.preset >= 0)
                 what << "preset" << request.preset << (used != 0 ? "_seed" + juce::String (used) : juce::String());
             else
                 what << (used != 0 ? "seed" + juce::String (used) : juce::String ("first"));
@@ -260,7 +283,7 @@ int main (int argc, char* argv[])
     if (request.help || request.version || request.listing != Listing::None)
     {
         const auto text = request.help      ? renderUsage()
-                          : request.version ? "korvelle-render " + juce::String (JucePlugin_VersionString) + "\n"
+                          : request.version ? versionText()
                                             : listingText (request.listing);
         if (printed (text))
             return 0;
@@ -290,6 +313,18 @@ int main (int argc, char* argv[])
     });
 
     const juce::ScopedJuceInitialiser_GUI framework;
+    if (request.presetFile != juce::File())
+    {
+        KorvelleProcessor check;
+        const auto loaded = loadPresetFile (check, request.presetFile);
+        if (loaded != PresetFileResult::Done)
+        {
+            std::cerr << "korvelle-render: " << escapedForTerminal (request.presetFile.getFullPathName())
+                      << (loaded == PresetFileResult::NotAPreset ? " is not a Korvelle preset (damaged, or another program's file)\n"
+                                                                 : " could not be read\n");
+            return 2;
+        }
+    }
     Progress progress { request.quiet, {} };
     std::vector<Job> jobs;
     progress.say ("korvelle-render: making " + juce::String (request.variations) + (request.variations == 1 ? " pattern" : " patterns"));

@@ -3,6 +3,7 @@
 #include "generate/StyleDef.h"
 #include "processor/FactoryPresets.h"
 #include "processor/ParamTable.h"
+#include "processor/UserPresets.h"
 
 #include <cmath>
 
@@ -23,6 +24,9 @@ namespace
         juce::String out;
         for (int i = 0; i < kNumFactoryPresets; ++i)
             out << juce::String (i).paddedLeft (' ', 2) << "  " << kFactoryPresets[i].category << " / " << kFactoryPresets[i].name << "\n";
+        // The user's own, for --preset-file: the name, then the file.
+        for (const auto& preset : listUserPresets (userPresetFolder()))
+            out << "  -  USER / " << escapedForTerminal (preset.name) << "  " << escapedForTerminal (preset.file.getFullPathName()) << "\n";
         return out;
     }
 

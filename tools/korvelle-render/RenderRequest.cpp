@@ -107,7 +107,7 @@ namespace
     };
 
     constexpr Option kOptions[] = {
-        { "--preset", true },   { "--style-a", true }, { "--style-b", true },    { "--fusion", true },
+        { "--preset", true },   { "--preset-file", true }, { "--style-a", true }, { "--style-b", true },    { "--fusion", true },
         { "--chaos", true },    { "--key", true },     { "--seed", true },       { "--set", true },
         { "--variations", true }, { "--out", true },   { "--jobs", true },       { "--list", true },
         { "--overwrite", false }, { "--quiet", false }, { "--help", false },     { "--version", false },
@@ -239,6 +239,16 @@ namespace
                 request.firstPattern = false;
                 return parsePreset (value, request.preset) || fail ("unknown preset " + quoted (value) + " (see --list presets)");
             }
+            if (option == "--preset-file")
+            {
+                request.firstPattern = false;
+                if (value.isEmpty())
+                    return fail ("--preset-file needs a file");
+                request.presetFile = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+                if (! request.presetFile.existsAsFile())
+                    return fail ("no preset file " + quoted (request.presetFile.getFullPathName()));
+                return true;
+            }
             if (option == "--key")
                 return takeKey (value);
             for (const char* recipe : kRecipeOptions)
@@ -279,6 +289,17 @@ namespace
 
         bool contradictions()
         {
+            if (request.presetFile != juce::File())
+            {
+                if (request.preset >= 0)
+                    return fail ("--preset and --preset-file each bring a whole sound and pattern: give one of them");
+                for (const char* recipe : { "--style-a", "--style-b", "--fusion", "--chaos", "--seed", "--key" })
+                    if (const auto it = given.find (recipe); it != given.end())
+                        return fail ("--preset-file brings its own pattern and sound, so " + it->second
+                                     + " cannot be given with it");
+                if (request.variations > 1)
+                    return fail ("a preset file holds one pattern: --variations cannot be given with --preset-file");
+            }
             if (request.preset >= 0)
                 for (const char* recipe : kRecipeOptions)
                     if (const auto it = given.find (recipe); it != given.end())
@@ -321,11 +342,14 @@ Usage:
   korvelle-render --preset <number|name> [options]
   korvelle-render [--style-a <style>] [--style-b <style>] [--fusion <0..1>]
                   [--chaos <0..1>] [--key <key>] [--seed <n>] [options]
+  korvelle-render --preset-file <file> [--set <id>=<value>] [options]
   korvelle-render --list presets|styles|params
 
 Pattern:
   --preset <p>        a factory preset, by number (0..42) or name, e.g. "Reese Pressure";
                       it brings its own styles, fusion, chaos and seed
+  --preset-file <f>   a preset saved in the instrument (a .korvellepreset file): its
+                      pattern and sound exactly as saved
   --style-a <s>       style A by number (0..14) or name, e.g. "ACID" or "BREAKCORE"
   --style-b <s>       style B, as --style-a
   --fusion <x>        how far the pattern moves from style A to style B (0..1)
@@ -347,7 +371,8 @@ Output:
   --jobs <n>          variations rendered at once (default: one per processor core)
   --quiet             no progress on standard error
 
-  --list <what>       list the presets, the styles or the parameters (id, range, default, values)
+  --list <what>       list the presets (the factory ones, then the user's own files),
+                      the styles or the parameters (id, range, default, values)
   --version           show the version
   --help              show this text
 
@@ -360,17 +385,26 @@ a SUMMON with the seed, then the next seeds. With no preset, styles or seed
 given, variation 1 is the pattern a new instance starts with. A seed that
 would give a pattern already rendered is passed over.
 
-Files are named KORVELLE_<style>_<tempo>bpm_<preset or seed>_<key>[_v<n>].wav and
+Files are named KORVELLE_<style>_<tempo>bpm_<preset, file or seed>_<key>[_v<n>].wav and
 .mid; a name already taken gets -2, -3, ... unless --overwrite is given. Names
 are claimed before rendering, so renderers writing into one folder at once never
 share one. Each file appears whole: it is written under a temporary name first.
 Standard output lists the files written, one per line (control characters and
 backslashes in a path written as escapes such as \n and \\); progress and
 errors go to standard error. Exit status: 0 when every file was written and
-listed, 1 when something could not be written or rendered, 2 on bad arguments.
+listed, 1 when something could not be written or rendered, 2 on bad arguments
+(a preset file that is damaged or not one of the instrument's included).
 Stopped by SIGINT or SIGTERM, it removes what is unfinished, lists what was
 written and exits with 130 or 143.
 )";
+}
+
+juce::String versionText()
+{
+    return "korvelle-render " + juce::String (JucePlugin_VersionString) + "\n"
+           "Licence GPL-3.0-or-later: GNU GPL version 3 or later <https://www.gnu.org/licenses/gpl-3.0.html>.\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 namespace

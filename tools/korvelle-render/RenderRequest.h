@@ -21,6 +21,8 @@ enum class Listing
 struct RenderRequest
 {
     int preset = -1; // -1: render from styles and a seed
+    // A preset the user saved: its pattern and sound as they are in the file.
+    juce::File presetFile;
     // Nothing asked for but defaults: the first variation is the pattern a
     // new instance starts with.
     bool firstPattern = true;
@@ -48,6 +50,9 @@ struct RenderRequest
 bool parseRenderRequest (const juce::StringArray& args, RenderRequest& request, juce::String& error);
 
 juce::String renderUsage();
+
+// The program's name, version and licence, for --version.
+juce::String versionText();
 
 // A text fit to be shown on a terminal and read back line by line: control
 // characters become escapes such as \n or \x1b, and a backslash \\.
