@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EngineCommand.h"
+#include "engine/ValueRing.h"
 
 #include <atomic>
 
@@ -20,35 +21,18 @@ public:
     bool post (const EngineCommand& command) noexcept
     {
         while (posting.test_and_set (std::memory_order_acquire)) {}
-        const int w = write.load (std::memory_order_relaxed);
-        const int next = (w + 1) % kSlots;
-        const bool room = next != read.load();
-        if (room)
-        {
-            slots[w] = command;
-            write.store (next);
-        }
+        const bool room = ring.push (command);
         posting.clear (std::memory_order_release);
         return room;
     }
 
-    // Audio thread. Copies the oldest command out before freeing its slot.
-    bool pop (EngineCommand& out) noexcept
-    {
-        const int r = read.load (std::memory_order_relaxed);
-        if (r == write.load())
-            return false;
-        out = slots[r];
-        read.store ((r + 1) % kSlots);
-        return true;
-    }
+    // Audio thread.
+    bool pop (EngineCommand& out) noexcept { return ring.pop (out); }
 
-    int pending() const noexcept { return (write.load() - read.load() + kSlots) % kSlots; }
+    int pending() const noexcept { return ring.pending(); }
 
 private:
-    EngineCommand slots[kSlots] {};
-    std::atomic<int32_t> write { 0 };
-    std::atomic<int32_t> read { 0 };
+    ValueRing<EngineCommand, kSlots> ring;
     std::atomic_flag posting = ATOMIC_FLAG_INIT;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <atomic>
+#include "engine/ValueRing.h"
+
 #include <cstdint>
 
 namespace korvelle
@@ -22,34 +23,18 @@ public:
     // Message thread.
     bool post (int note, bool on) noexcept
     {
-        const int w = write.load (std::memory_order_relaxed);
-        const int next = (w + 1) % kSlots;
-        if (next == read.load())
-            return false;
         const auto n = static_cast<uint8_t> (note & 0x7f);
-        slots[w] = on ? Note { { 0x90, n, kVelocity } } : Note { { 0x80, n, 0 } };
-        write.store (next);
-        return true;
+        return ring.push (on ? Note { { 0x90, n, kVelocity } } : Note { { 0x80, n, 0 } });
     }
 
     // Audio thread.
-    bool pop (Note& out) noexcept
-    {
-        const int r = read.load (std::memory_order_relaxed);
-        if (r == write.load())
-            return false;
-        out = slots[r];
-        read.store ((r + 1) % kSlots);
-        return true;
-    }
+    bool pop (Note& out) noexcept { return ring.pop (out); }
 
     // Every key of a computer keyboard strikes alike.
     static constexpr uint8_t kVelocity = 100;
 
 private:
-    Note slots[kSlots] {};
-    std::atomic<int32_t> write { 0 };
-    std::atomic<int32_t> read { 0 };
+    ValueRing<Note, kSlots> ring;
 };
 
 } // namespace korvelle
