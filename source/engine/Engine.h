@@ -9,6 +9,7 @@
 #include "dsp/TapeEcho.h"
 #include "engine/CommandRing.h"
 #include "engine/EditorView.h"
+#include "engine/PartOutputs.h"
 #include "engine/Performance.h"
 #include "engine/StatusText.h"
 #include "engine/TripleBuffer.h"
@@ -160,7 +161,14 @@ struct Engine
     void generateFirst() noexcept;
 
     // ---- audio thread --------------------------------------------------------
-    void render (float* left, float* right, int numSamples, bool hostPlaying, double hostPosition, double hostTempo) noexcept;
+    void render (float* left, float* right, int numSamples, bool hostPlaying, double hostPosition, double hostTempo) noexcept
+    {
+        render (left, right, numSamples, hostPlaying, hostPosition, hostTempo, PartOutputs {});
+    }
+    // The same, with the parts that have pairs of their own written there
+    // (their level applied, before the master section) instead of into the mix.
+    void render (float* left, float* right, int numSamples, bool hostPlaying, double hostPosition, double hostTempo,
+                 const PartOutputs& parts) noexcept;
     // A stopped instrument whose every part has fallen silent rests: it plays
     // silence without computing the effects, until a note, a pad or PLAY
     // wakes it. Tests turn this off to hear the same samples computed.
@@ -205,7 +213,7 @@ private:
     void closeBassGate() noexcept;
     void updateEnergy (bool running, float blockPeak) noexcept;
     bool everythingSilent() const noexcept;
-    void renderSilence (float* left, float* right, int numSamples) noexcept;
+    void renderSilence (float* left, float* right, const PartOutputs& parts, int numSamples) noexcept;
     // Silence is looked for only every kSilenceCheckPeriod computed samples,
     // counted across blocks, so the rest always begins on the same sample
     // whatever the host's blocks (what rests would otherwise differ with them).
@@ -278,8 +286,8 @@ private:
     int32_t chunkSample = 0;      // the clock's sample within the chunk
     int32_t voicesRenderedTo = 0; // the voices' samples written so far in the chunk
     void voicesCatchUp() noexcept;
-    void renderChunk (float* left, float* right, int numSamples, bool running, double& pos, double beatsPerSample,
-                      float samplesPerBar, float& blockPeak, PartSums& sums) noexcept;
+    void renderChunk (float* left, float* right, const PartOutputs& parts, int numSamples, bool running, double& pos,
+                      double beatsPerSample, float samplesPerBar, float& blockPeak, PartSums& sums) noexcept;
 };
 
 } // namespace korvelle

@@ -12,7 +12,18 @@
 namespace korvelle
 {
 
-void Engine::render (float* left, float* right, int numSamples, bool hostPlaying, double hostPosition, double hostTempo) noexcept
+namespace
+{
+    // What is no number becomes silence.
+    void keepFinite (float* x, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            x[i] = std::isfinite (x[i]) ? x[i] : 0.0f;
+    }
+}
+
+void Engine::render (float* left, float* right, int numSamples, bool hostPlaying, double hostPosition, double hostTempo,
+                     const PartOutputs& parts) noexcept
 {
     const DenormalGuard noDenormals;
     drainCommands();
@@ -37,7 +48,7 @@ void Engine::render (float* left, float* right, int numSamples, bool hostPlaying
         while (done < numSamples)
         {
             const int n = std::min ({ kRenderChunk, numSamples - done, static_cast<int> (untilSilenceCheck) });
-            renderChunk (left + done, right + done, n, r, pos, beatsPerSample, samplesPerBar, blockPeak, sums);
+            renderChunk (left + done, right + done, parts.from (done), n, r, pos, beatsPerSample, samplesPerBar, blockPeak, sums);
             done += n;
             untilSilenceCheck -= n;
             if (untilSilenceCheck <= 0)
@@ -53,16 +64,19 @@ void Engine::render (float* left, float* right, int numSamples, bool hostPlaying
         if (! std::isfinite (sums.drums + sums.acid + sums.bass + sums.lead + sums.echo + sums.reverb + sums.out))
         {
             recoverFromNonFinite (sums);
-            for (int i = 0; i < done; ++i)
-            {
-                left[i] = std::isfinite (left[i]) ? left[i] : 0.0f;
-                right[i] = std::isfinite (right[i]) ? right[i] : 0.0f;
-            }
+            keepFinite (left, done);
+            keepFinite (right, done);
+            for (int t = 0; t < kNumTracks; ++t)
+                if (parts.separate (t))
+                {
+                    keepFinite (parts.left[t], done);
+                    keepFinite (parts.right[t], done);
+                }
             if (! std::isfinite (blockPeak))
                 blockPeak = 0.0f;
         }
     }
-    renderSilence (left + done, right + done, numSamples - done);
+    renderSilence (left + done, right + done, parts.from (done), numSamples - done);
 
     // Block end: a stopped instrument always restarts at beat 0.
     ownPosition = r ? pos : 0.0;
@@ -71,8 +85,8 @@ void Engine::render (float* left, float* right, int numSamples, bool hostPlaying
     publishView();
 }
 
-void Engine::renderChunk (float* left, float* right, int numSamples, bool r, double& pos, double beatsPerSample,
-                          float samplesPerBar, float& blockPeak, PartSums& sums) noexcept
+void Engine::renderChunk (float* left, float* right, const PartOutputs& parts, int numSamples, bool r, double& pos,
+                          double beatsPerSample, float samplesPerBar, float& blockPeak, PartSums& sums) noexcept
 {
     const auto& s = settings;
 
@@ -139,6 +153,12 @@ void Engine::renderChunk (float* left, float* right, int numSamples, bool r, dou
     const float* const revLeft = chunkEffects[ReverbLeft];
     const float* const revRight = chunkEffects[ReverbRight];
     const float echoMix = s.echoMix * 1.6f, revMix = s.revMix * 1.4f;
+    // A part on its own pair leaves the dry mix: times 1 the others stay
+    // exactly what they were, so with no pair in use the mix is unchanged.
+    const float inMixD = parts.separate (DrumTrack) ? 0.0f : 1.0f;
+    const float inMixA = parts.separate (AcidTrack) ? 0.0f : 1.0f;
+    const float inMixB = parts.separate (BassTrack) ? 0.0f : 1.0f;
+    const float inMixL = parts.separate (LeadTrack) ? 0.0f : 1.0f;
     PartSums chunkSums;
     for (int i = 0; i < numSamples; ++i)
     {
@@ -149,10 +169,18 @@ void Engine::renderChunk (float* left, float* right, int numSamples, bool r, dou
         chunkSums.lead += L;
         chunkSums.echo += echoLeft[i] + echoRight[i];
         chunkSums.reverb += revLeft[i] + revRight[i];
-        const float dry = D + A + B + L;
+        const float dry = D * inMixD + A * inMixA + B * inMixB + L * inMixL;
         left[i] = dry + echoLeft[i] * echoMix + revLeft[i] * revMix;
         right[i] = dry + echoRight[i] * echoMix + revRight[i] * revMix;
     }
+
+    for (int t = 0; t < kNumTracks; ++t)
+        if (parts.separate (t))
+        {
+            // The voices are mono: the same signal on both sides.
+            std::copy (chunkVoices[t], chunkVoices[t] + numSamples, parts.left[t]);
+            std::copy (chunkVoices[t], chunkVoices[t] + numSamples, parts.right[t]);
+        }
 
     // The BUILD riser, and the DJ filter it pushes open.
     const float djSetting = s.filter;
@@ -370,12 +398,18 @@ bool Engine::everythingSilent() const noexcept
     return echo.isQuiet() && reverb.isQuiet();
 }
 
-void Engine::renderSilence (float* left, float* right, int numSamples) noexcept
+void Engine::renderSilence (float* left, float* right, const PartOutputs& parts, int numSamples) noexcept
 {
     if (numSamples <= 0)
         return;
     std::fill (left, left + numSamples, 0.0f);
     std::fill (right, right + numSamples, 0.0f);
+    for (int t = 0; t < kNumTracks; ++t)
+        if (parts.separate (t))
+        {
+            std::fill (parts.left[t], parts.left[t] + numSamples, 0.0f);
+            std::fill (parts.right[t], parts.right[t] + numSamples, 0.0f);
+        }
     // What moves even in silence, so that a rest ends exactly where
     // computing every sample would have: the acid and bass voices in full
     // (their oscillators run freely and feed their filters even when

@@ -16,8 +16,16 @@ namespace
     constexpr int kMinScratchSamples = 8192;
 }
 
+juce::AudioProcessor::BusesProperties KorvelleProcessor::mainAndPartOutputs()
+{
+    auto buses = BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+    for (const char* part : kPartOutputNames)
+        buses = buses.withOutput (part, juce::AudioChannelSet::stereo(), false);
+    return buses;
+}
+
 KorvelleProcessor::KorvelleProcessor()
-    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+    : juce::AudioProcessor (mainAndPartOutputs()),
       parameters (*this, nullptr, "KORVELLE", createParameterLayout())
 {
     for (int i = 0; i < kNumParams; ++i)
@@ -46,10 +54,18 @@ KorvelleProcessor::~KorvelleProcessor()
 
 bool KorvelleProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    if (! layouts.inputBuses.isEmpty())
+    if (! layouts.inputBuses.isEmpty() || layouts.outputBuses.size() != 1 + kNumTracks)
         return false;
     const auto out = layouts.getMainOutputChannelSet();
-    return out == juce::AudioChannelSet::stereo() || out == juce::AudioChannelSet::mono();
+    if (out != juce::AudioChannelSet::stereo() && out != juce::AudioChannelSet::mono())
+        return false;
+    for (int part = 1; part <= kNumTracks; ++part)
+    {
+        const auto set = layouts.getChannelSet (false, part);
+        if (! set.isDisabled() && set != juce::AudioChannelSet::stereo())
+            return false;
+    }
+    return true;
 }
 
 void KorvelleProcessor::storeParameters() noexcept
@@ -99,9 +115,22 @@ void KorvelleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     // A mono output takes the average of both sides, rendered through a
     // scratch buffer in pieces no longer than it (never allocating here).
     const int numSamples = buffer.getNumSamples();
-    const int channels = buffer.getNumChannels();
+    const int channels = std::min (buffer.getNumChannels(), std::max (getMainBusNumOutputChannels(), 1));
     float* const left = channels > 0 ? buffer.getWritePointer (0) : nullptr;
     float* const right = channels > 1 ? buffer.getWritePointer (1) : nullptr;
+    // Each part whose output the host enabled gets its pair in the block's buffer.
+    PartOutputs parts;
+    for (int t = 0; t < kNumTracks; ++t)
+    {
+        const auto* bus = getBus (false, 1 + t);
+        if (bus == nullptr || bus->getNumberOfChannels() != 2)
+            continue;
+        const int first = bus->getChannelIndexInProcessBlockBuffer (0);
+        if (first < 0 || first + 1 >= buffer.getNumChannels())
+            continue;
+        parts.left[t] = buffer.getWritePointer (first);
+        parts.right[t] = buffer.getWritePointer (first + 1);
+    }
     const double beatsPerSample = playingTempo (tempo, engine.pattern.tempo) / 60.0 / engine.sampleRate;
     int done = 0;
     const auto renderTo = [&] (int end) {
@@ -109,7 +138,7 @@ void KorvelleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         {
             const int n = right != nullptr ? end - done : std::min (end - done, (int) monoScratch.size());
             float* const r = right != nullptr ? right + done : monoScratch.data();
-            engine.render (left + done, r, n, playing, position + done * beatsPerSample, tempo);
+            engine.render (left + done, r, n, playing, position + done * beatsPerSample, tempo, parts.from (done));
             if (right == nullptr)
                 for (int i = 0; i < n; ++i)
                     left[done + i] = (left[done + i] + r[i]) * 0.5f;

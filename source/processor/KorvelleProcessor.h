@@ -18,6 +18,11 @@
 namespace korvelle
 {
 
+// The optional outputs after the main one, one per part in track order: what
+// a host lists for them. Each carries its part's dry signal instead of the
+// main mix while the host has it enabled.
+inline constexpr const char* kPartOutputNames[kNumTracks] = { "Drums", "Acid", "Bass", "Lead" };
+
 class KorvelleProcessor : public juce::AudioProcessor, private juce::Timer
 {
 public:
@@ -109,6 +114,8 @@ public:
     std::function<void()> afterRequestsTaken;
 
 private:
+    // The main output, then one optional stereo output per part, in track order.
+    static BusesProperties mainAndPartOutputs();
     void timerCallback() override;
     void storeParameters() noexcept;
     void applyNewSound (int32_t code);

@@ -30,8 +30,21 @@ namespace korvelle::testing
 class RawLv2Host
 {
 public:
-    // The ports as the bundle's description numbers them.
-    enum Port : uint32_t { audioLeft, audioRight, control, notify, latency, freeWheeling, enabled };
+    static constexpr uint32_t kNumParts = 4;
+    // The ports as the bundle's description numbers them: the main output,
+    // a pair per part (optional, left unconnected until connectPart), then
+    // the message and control ports.
+    enum Port : uint32_t
+    {
+        audioLeft,
+        audioRight,
+        firstPartOutput,
+        control = firstPartOutput + 2 * kNumParts,
+        notify,
+        latency,
+        freeWheeling,
+        enabled
+    };
 
     struct Value
     {
@@ -170,6 +183,19 @@ public:
     const float* leftOutput() const noexcept { return left.data(); }
     const float* rightOutput() const noexcept { return right.data(); }
 
+    // Connects a part's pair to buffers of the host's, or leaves it unconnected.
+    void connectPart (uint32_t part, bool connected)
+    {
+        for (uint32_t side = 0; side < 2; ++side)
+        {
+            auto& buffer = partBuffers[part * 2 + side];
+            buffer.assign ((size_t) maxBlock, 9.0f);
+            descriptor->connect_port (handle, firstPartOutput + part * 2 + side, connected ? buffer.data() : nullptr);
+        }
+    }
+
+    const float* partOutput (uint32_t part, uint32_t side) const noexcept { return partBuffers[part * 2 + side].data(); }
+
     SavedState save()
     {
         SavedState state;
@@ -286,6 +312,7 @@ private:
     const LV2_Descriptor* descriptor = nullptr;
     LV2_Handle handle = nullptr;
     std::vector<float> left, right;
+    std::vector<float> partBuffers[2 * kNumParts];
     std::vector<uint64_t> input = std::vector<uint64_t> (8192), output = std::vector<uint64_t> (8192);
     float latencyValue = 0.0f, freeWheelingValue = 0.0f, enabledValue = 1.0f;
     LV2_Atom_Forge forge {};

@@ -75,16 +75,20 @@ TEST (RealtimeSafety, CounterSeesAllocations)
 
 TEST (RealtimeSafety, AudioCallbackNeverAllocates)
 {
-    for (int channels : { 2, 1 })
+    // Stereo, mono, and mono beside every part on a bus of its own.
+    for (int channels : { 2, 1, 9 })
     {
         korvelle::testing::ProcessorFixture f;
-        if (channels == 1)
+        if (channels != 2)
         {
             auto layout = f.processor->getBusesLayout();
             layout.outputBuses.getReference (0) = juce::AudioChannelSet::mono();
+            for (int part = 1; part < layout.outputBuses.size() && channels > 1; ++part)
+                layout.outputBuses.getReference (part) = juce::AudioChannelSet::stereo();
             ASSERT_TRUE (f.processor->setBusesLayout (layout));
             f.processor->prepareToPlay (f.kRate, f.kBlock);
         }
+        ASSERT_EQ (channels, f.processor->getTotalNumOutputChannels());
         juce::AudioBuffer<float> buffer (channels, f.kBlock);
         auto midi = busyMidi (600);
 
