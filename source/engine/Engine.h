@@ -9,6 +9,7 @@
 #include "dsp/TapeEcho.h"
 #include "engine/CommandRing.h"
 #include "engine/EditorView.h"
+#include "engine/MidiOutput.h"
 #include "engine/PartOutputs.h"
 #include "engine/Performance.h"
 #include "engine/StatusText.h"
@@ -136,6 +137,10 @@ struct Engine
     Step lastSteps[kNumTracks] {};
     bool prevAcidSlide = false;
 
+    // The notes played from the pattern, as MIDI, for the render call that
+    // made them (taken after each call; the next one starts afresh).
+    MidiOutput midiOut;
+
     // ---- message thread ----------------------------------------------------
     // Queues a command for the next block; false when the ring was full.
     bool postCommand (int32_t kind, int32_t target = 0, int32_t position = 0, int32_t row = 0) noexcept;
@@ -204,6 +209,11 @@ private:
     // moves the position on. The position itself while a step waits to start.
     double clockQuietUntil (double pos, double beatsPerSample) const noexcept;
     void stopActions() noexcept;
+    // The sample of the running render call the clock is at.
+    int32_t sampleNow() const noexcept { return chunkOffset + chunkSample; }
+    // A part whose track the pattern no longer holds as it was ends its notes.
+    void endReplacedParts() noexcept;
+    void scheduleStepNotes (int track, const Step& s, const Track& source, int index, double pos) noexcept;
     void startStep (int64_t v, double pos) noexcept;
     void startTrackStep (int track, int64_t v, double pos) noexcept;
     void dispatchStep (int track, const Step& s, const Step& next, double pos) noexcept;
@@ -264,6 +274,9 @@ private:
     // command (the host's tempo, the transport), so a change publishes anew.
     float publishedTempo = 0.0f;
     bool publishedRunning = false;
+    // What the MIDI output last sent notes from, and how the host's transport stood.
+    Track midiTracksPlayed[kNumTracks] {};
+    bool hostWasPlaying = false;
     // Resting: silence is played without being computed.
     bool resting = false;
     int32_t untilSilenceCheck = kSilenceCheckPeriod;
@@ -283,6 +296,7 @@ private:
     // The sends and the returns of the echo and the reverb, a chunk at a time.
     enum EffectLane { EchoSend, ReverbSend, EchoLeft, EchoRight, ReverbLeft, ReverbRight, kNumEffectLanes };
     float chunkEffects[kNumEffectLanes][kRenderChunk] {};
+    int32_t chunkOffset = 0;      // where the chunk starts in the render call
     int32_t chunkSample = 0;      // the clock's sample within the chunk
     int32_t voicesRenderedTo = 0; // the voices' samples written so far in the chunk
     void voicesCatchUp() noexcept;

@@ -26,6 +26,8 @@ void Engine::render (float* left, float* right, int numSamples, bool hostPlaying
                      const PartOutputs& parts) noexcept
 {
     const DenormalGuard noDenormals;
+    midiOut.clearEvents();
+    chunkOffset = chunkSample = 0;
     drainCommands();
 
     // Block start: tempo, transport snapshot, position.
@@ -35,6 +37,17 @@ void Engine::render (float* left, float* right, int numSamples, bool hostPlaying
     double pos = (hostPlaying && r) ? hostPosition : ownPosition;
     if (! std::isfinite (pos))
         pos = 0.0;
+    if (midiOut.enabled)
+    {
+        endReplacedParts();
+        // Nothing is left hanging in a recording when the host stops, or
+        // when it jumps back (a loop) while the notes it left wait ahead.
+        const bool hostStopped = hostWasPlaying && ! hostPlaying;
+        const bool jumpedBack = hostPlaying && wasRunning && pos < ownPosition - 0.125;
+        if (r && (hostStopped || jumpedBack))
+            midiOut.allOff (0);
+    }
+    hostWasPlaying = hostPlaying;
     const double beatsPerSample = bpm / 60.0 / static_cast<double> (sampleRate);
     const float samplesPerBar = sampleRate * 60.0f / tempo * 4.0f;
 
@@ -48,6 +61,7 @@ void Engine::render (float* left, float* right, int numSamples, bool hostPlaying
         while (done < numSamples)
         {
             const int n = std::min ({ kRenderChunk, numSamples - done, static_cast<int> (untilSilenceCheck) });
+            chunkOffset = done;
             renderChunk (left + done, right + done, parts.from (done), n, r, pos, beatsPerSample, samplesPerBar, blockPeak, sums);
             done += n;
             untilSilenceCheck -= n;
@@ -80,6 +94,7 @@ void Engine::render (float* left, float* right, int numSamples, bool hostPlaying
 
     // Block end: a stopped instrument always restarts at beat 0.
     ownPosition = r ? pos : 0.0;
+    chunkOffset = 0;
     peakLevel.store (blockPeak);
     updateEnergy (r, blockPeak);
     publishView();
@@ -268,6 +283,7 @@ double Engine::clockQuietUntil (double pos, double beatsPerSample) const noexcep
         next = std::min (next, bassOffAt);
     for (const auto& off : leadOffs)
         next = std::min (next, off.at);
+    next = std::min (next, midiOut.nextDue());
     // A few samples early, so that no rounding of the position can step over it.
     return next - 4.0 * beatsPerSample;
 }
@@ -278,6 +294,7 @@ void Engine::stopActions() noexcept
     closeAcidGate();
     closeBassGate();
     releaseAllLead (lead);
+    midiOut.allOff (sampleNow());
     lastStepIndex = kNoStep;
     wasRunning = false;
 }
@@ -348,6 +365,9 @@ void Engine::gateEnds (double pos) noexcept
             ++i;
         }
     }
+
+    if (pos >= midiOut.nextDue())
+        midiOut.sendDue (pos, sampleNow());
 }
 
 void Engine::updateEnergy (bool r, float blockPeak) noexcept

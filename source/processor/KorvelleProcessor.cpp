@@ -14,6 +14,8 @@ namespace
     // Never smaller than this, so ordinary hosts that exceed their announced
     // block size still render in one piece.
     constexpr int kMinScratchSamples = 8192;
+    // Room for every note a busy block sends (a few bytes each) without growing.
+    constexpr int kMidiOutBytes = 64 * 1024;
 }
 
 juce::AudioProcessor::BusesProperties KorvelleProcessor::mainAndPartOutputs()
@@ -36,6 +38,8 @@ KorvelleProcessor::KorvelleProcessor()
     // Sized again by prepareToPlay; present from the start so a host that
     // renders before preparing still never allocates on the audio thread.
     monoScratch.assign ((size_t) kMinScratchSamples, 0.0f);
+    midiToHost.ensureSize (kMidiOutBytes);
+    engine.midiOut.enabled = true;
 
     // The first pattern is written now, and its styles' sounds are the
     // parameters' values before any host can read them: nothing is left to
@@ -78,6 +82,7 @@ void KorvelleProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     storeParameters();
     engine.prepare (sampleRate);
     monoScratch.assign ((size_t) std::max (maximumBlockSize, kMinScratchSamples), 0.0f);
+    midiToHost.ensureSize (kMidiOutBytes);
     audioOpen.store (true);
 }
 
@@ -139,16 +144,25 @@ void KorvelleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
             const int n = right != nullptr ? end - done : std::min (end - done, (int) monoScratch.size());
             float* const r = right != nullptr ? right + done : monoScratch.data();
             engine.render (left + done, r, n, playing, position + done * beatsPerSample, tempo, parts.from (done));
+            // The engine counts from the start of each piece; the host from its block's.
+            for (const auto& event : engine.midiOut)
+                midiToHost.addEvent (event.bytes, 3, done + event.sample);
             if (right == nullptr)
                 for (int i = 0; i < n; ++i)
                     left[done + i] = (left[done + i] + r[i]) * 0.5f;
             done += n;
         } while (done < end);
     };
-    // Keys played on the computer keyboard sound from the block's first sample.
+    // Keys played on the computer keyboard sound from the block's first
+    // sample. Keys pass on to the MIDI output as they came.
+    midiToHost.clear();
     EditorNotes::Note played;
     while (editorNotes.pop (played))
+    {
         applyMidiEvent (engine, played.bytes, 3, modWheel);
+        if (isPlayedKey (played.bytes, 3))
+            midiToHost.addEvent (played.bytes, 3, 0);
+    }
     applyWheel();
     for (const auto event : midi)
     {
@@ -157,10 +171,13 @@ void KorvelleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
             renderTo (at);
         applyMidiEvent (engine, event.data, event.numBytes, modWheel);
         applyWheel();
+        if (isPlayedKey (event.data, event.numBytes))
+            midiToHost.addEvent (event.data, event.numBytes, at);
     }
-    midi.clear();
     if (left != nullptr && (done < numSamples || numSamples == 0))
         renderTo (numSamples);
+    midi.clear();
+    midi.addEvents (midiToHost, 0, -1, 0);
 }
 
 void KorvelleProcessor::setParameterById (const char* id, float value)

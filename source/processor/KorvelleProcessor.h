@@ -31,7 +31,8 @@ public:
 
     const juce::String getName() const override { return "Korvelle"; }
     bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
+    // The notes it plays from its pattern, and the keys played into it.
+    bool producesMidi() const override { return true; }
     bool supportsMPE() const override { return false; }
     bool isMidiEffect() const override { return false; }
     double getTailLengthSeconds() const override { return 4.0; }
@@ -142,6 +143,8 @@ private:
     std::array<std::atomic<float>*, kNumParams> paramValues {};
     float modWheel = 0.0f;
     std::vector<float> monoScratch;
+    // What the block sends, gathered while the block renders in pieces.
+    juce::MidiBuffer midiToHost;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvelleProcessor)
 };

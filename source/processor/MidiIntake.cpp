@@ -73,6 +73,15 @@ namespace
     }
 }
 
+bool isPlayedKey (const uint8_t* data, int size) noexcept
+{
+    if (size < 3)
+        return false;
+    const int status = data[0] & 0xf0;
+    const int channel = (data[0] & 0x0f) + 1;
+    return (status == 0x90 || status == 0x80) && ! (isPadChannel (channel) && isPadNote (data[1] & 0x7f));
+}
+
 int snapToScale (int note, int key, int mood) noexcept
 {
     return nearestScaleNote (note, mood, key);

@@ -13,6 +13,10 @@ struct Engine;
 // caller adds to the acid cut-off) and the all-notes-off controllers.
 void applyMidiEvent (Engine& engine, const uint8_t* data, int size, float& modWheel) noexcept;
 
+// A note-on or note-off of a key (not of a pad): what passes on to the
+// instrument's MIDI output as it came.
+bool isPlayedKey (const uint8_t* data, int size) noexcept;
+
 // A played note snapped to the current key and mood.
 int snapToScale (int note, int key, int mood) noexcept;
 

@@ -141,13 +141,30 @@ public:
         lv2_atom_forge_pop (&forge, &frame);
     }
 
-    void queueMidi (uint8_t status, uint8_t data1, uint8_t data2)
+    void queueMidi (uint8_t status, uint8_t data1, uint8_t data2, int64_t frame = 0)
     {
         const uint8_t bytes[3] = { status, data1, data2 };
-        lv2_atom_forge_frame_time (&forge, 0);
+        lv2_atom_forge_frame_time (&forge, frame);
         lv2_atom_forge_atom (&forge, 3, map ("http://lv2plug.in/ns/ext/midi#MidiEvent"));
         lv2_atom_forge_write (&forge, bytes, 3);
     }
+
+    // A one-byte message: MIDI Start, Continue, Stop.
+    void queueRealtime (uint8_t status, int64_t frame = 0)
+    {
+        lv2_atom_forge_frame_time (&forge, frame);
+        lv2_atom_forge_atom (&forge, 1, map ("http://lv2plug.in/ns/ext/midi#MidiEvent"));
+        lv2_atom_forge_write (&forge, &status, 1);
+    }
+
+    struct MidiEvent
+    {
+        int64_t frame;
+        std::vector<uint8_t> bytes;
+    };
+
+    // The MIDI the plug-in sent at the last run().
+    const std::vector<MidiEvent>& midiSent() const noexcept { return lastMidi; }
 
     // Where the host's transport is, as hosts tell it at the start of a block.
     void queuePosition (bool playing, double beat, double beatsPerMinute)
@@ -255,11 +272,18 @@ private:
     void readAnnouncements()
     {
         lastAnnounced.clear();
+        lastMidi.clear();
         const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*> (output.data());
         if (sequence->atom.type != map (LV2_ATOM__Sequence))
             return;
         LV2_ATOM_SEQUENCE_FOREACH (sequence, event)
         {
+            if (event->body.type == map ("http://lv2plug.in/ns/ext/midi#MidiEvent"))
+            {
+                const auto* bytes = reinterpret_cast<const uint8_t*> (event + 1);
+                lastMidi.push_back ({ event->time.frames, std::vector<uint8_t> (bytes, bytes + event->body.size) });
+                continue;
+            }
             if (event->body.type != map (LV2_ATOM__Object))
                 continue;
             const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
@@ -318,6 +342,7 @@ private:
     LV2_Atom_Forge forge {};
     LV2_Atom_Forge_Frame sequenceFrame {};
     std::map<std::string, Value> lastAnnounced;
+    std::vector<MidiEvent> lastMidi;
 };
 
 } // namespace korvelle::testing

@@ -19,6 +19,8 @@ namespace
         for (int b = 0; b < blocks; ++b)
         {
             auto& m = out[(size_t) b];
+            // As a host prepares the buffer it hands the plug-in (the VST3 wrapper's size).
+            m.ensureSize (2048);
             for (int e = 0; e < 6; ++e)
             {
                 const int note = 24 + random.nextInt (80);
@@ -95,6 +97,13 @@ TEST (RealtimeSafety, AudioCallbackNeverAllocates)
         korvelle::testing::AllocationScope scope;
         exercise (*f.processor, buffer, midi);
         EXPECT_EQ (0u, scope.count()) << channels << " channel(s)";
+
+        // The pattern's notes went out too (no key comes in on channel 2).
+        int acidNotesSent = 0;
+        for (const auto& m : midi)
+            for (const auto event : m)
+                acidNotesSent += event.getMessage().isNoteOn() && event.getMessage().getChannel() == 2 ? 1 : 0;
+        EXPECT_GT (acidNotesSent, 0);
     }
 }
 
