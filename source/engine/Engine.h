@@ -186,6 +186,11 @@ struct Engine
     void seedForCommand (const EngineCommand& command) noexcept;
     void pushHistory() noexcept;
     void padTrigger (int pad, bool down) noexcept;
+    // A MIDI Start (from beat 0) or Continue (from where it stopped) starts
+    // the instrument's own PLAY; a MIDI Stop stops it. A Start while it
+    // plays begins again from beat 0.
+    void midiStart (bool fromBeatZero) noexcept;
+    void midiStop() noexcept;
     // The full generation of all four tracks, the tempo, the swing and the
     // style-sound request, from the current random state.
     void generateAll() noexcept;
@@ -277,6 +282,11 @@ private:
     // What the MIDI output last sent notes from, and how the host's transport stood.
     Track midiTracksPlayed[kNumTracks] {};
     bool hostWasPlaying = false;
+    // Where the instrument's own PLAY last was while it ran, for a MIDI
+    // Continue; and a MIDI Start that came while it played, carried out
+    // before the next sample.
+    double stoppedPosition = 0.0;
+    bool restartFromZero = false;
     // Resting: silence is played without being computed.
     bool resting = false;
     int32_t untilSilenceCheck = kSilenceCheckPeriod;

@@ -29,6 +29,13 @@ void Engine::render (float* left, float* right, int numSamples, bool hostPlaying
     midiOut.clearEvents();
     chunkOffset = chunkSample = 0;
     drainCommands();
+    if (restartFromZero)
+    {
+        restartFromZero = false;
+        if (wasRunning)
+            stopActions();
+        ownPosition = 0.0;
+    }
 
     // Block start: tempo, transport snapshot, position.
     const double bpm = playingTempo (hostTempo, pattern.tempo);
@@ -94,6 +101,8 @@ void Engine::render (float* left, float* right, int numSamples, bool hostPlaying
 
     // Block end: a stopped instrument always restarts at beat 0.
     ownPosition = r ? pos : 0.0;
+    if (r)
+        stoppedPosition = pos;
     chunkOffset = 0;
     peakLevel.store (blockPeak);
     updateEnergy (r, blockPeak);

@@ -57,3 +57,38 @@ TEST (MidiOutLv2, KeysPassThroughOnTheirFrames)
     EXPECT_EQ (300, sent[1].frame);
     EXPECT_EQ ((std::vector<uint8_t> { 0x80, 60, 0 }), sent[1].bytes);
 }
+
+// A MIDI Start from the host's sequence plays the instrument: the pattern's
+// notes arrive, each part on its channel, every note ended by a MIDI Stop.
+TEST (MidiOutLv2, PatternNotesOnThePartsChannels)
+{
+    RawLv2Host host;
+    ASSERT_TRUE (host.isLoaded());
+    host.queueRealtime (0xfa); // MIDI Start
+    std::set<int> channels;
+    std::map<std::pair<int, int>, int> sounding;
+    for (int b = 0; b < 200; ++b)
+    {
+        if (b == 150)
+            host.queueRealtime (0xfc, 64); // MIDI Stop
+        host.run();
+        for (const auto& m : host.midiSent())
+        {
+            ASSERT_EQ (3u, m.bytes.size());
+            ASSERT_TRUE (m.frame >= 0 && m.frame < 512);
+            const int status = m.bytes[0] & 0xf0, channel = (m.bytes[0] & 0x0f) + 1;
+            if (status == 0x90 && m.bytes[2] > 0)
+            {
+                channels.insert (channel);
+                ++sounding[{ channel, m.bytes[1] }];
+            }
+            else if (status == 0x80 || status == 0x90)
+            {
+                --sounding[{ channel, m.bytes[1] }];
+            }
+        }
+    }
+    EXPECT_EQ ((std::set<int> { 2, 3, 4, 10 }), channels);
+    for (const auto& [note, count] : sounding)
+        EXPECT_EQ (0, count) << "channel " << note.first << " note " << note.second;
+}

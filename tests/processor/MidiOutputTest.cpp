@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -366,6 +367,145 @@ TEST (MidiOutput, KeysPlayedPassThrough)
     EXPECT_EQ (0x99, sent[1].status);
     EXPECT_EQ (base + 200, sent[2].sample);
     EXPECT_TRUE (sent[2].isOff());
+}
+
+} // namespace korvelle::testing
+
+namespace korvelle::testing
+{
+
+namespace
+{
+    juce::MidiMessage realtime (juce::uint8 status) { return juce::MidiMessage (&status, 1); }
+
+    // The note-ons sent at a sample (or the one after, where the clock's
+    // sum of sample lengths falls a hair short of a beat), as (channel, note).
+    std::set<std::pair<int, int>> onsAt (const std::vector<Sent>& sent, long sample)
+    {
+        std::set<std::pair<int, int>> ons;
+        for (const auto& e : sent)
+            if ((e.sample == sample || e.sample == sample + 1) && e.isOn())
+                ons.insert ({ e.channel(), e.data1 });
+        return ons;
+    }
+
+    // What step 0 of the known pattern starts.
+    const std::set<std::pair<int, int>> kFirstStep { { 10, 36 }, { 10, 42 }, { 2, 50 }, { 3, 24 }, { 4, 72 }, { 4, 76 }, { 4, 79 } };
+}
+
+// 120 BPM at 48 kHz: a beat is 24 000 samples, a step 6000.
+TEST (MidiTransport, StartPlaysFromBeatZeroOnItsSample)
+{
+    ProcessorFixture f;
+    f.setParam ("swing", 0.0f);
+    f.engine().pattern = knownPattern();
+    const auto sent = run (f, 40, [] (int b, juce::MidiBuffer& midi) {
+        if (b == 5)
+            midi.addEvent (realtime (0xfa), 100);
+    });
+    EXPECT_TRUE (f.engine().running);
+    long first = -1;
+    for (const auto& e : sent)
+        if (e.isOn() && e.channel() != 1)
+        {
+            first = e.sample;
+            break;
+        }
+    EXPECT_EQ (5 * ProcessorFixture::kBlock + 100, first);
+    EXPECT_EQ (kFirstStep, onsAt (sent, first));
+}
+
+// Stop ends every note on its sample; Continue plays on from where it
+// stopped, the step it lands in at once.
+TEST (MidiTransport, StopThenContinuePlaysOnFromWhereItStopped)
+{
+    ProcessorFixture f;
+    f.setParam ("swing", 0.0f);
+    f.engine().pattern = knownPattern();
+    const long stopAt = 100 * ProcessorFixture::kBlock + 40;   // beat 1.0683: in step 4
+    const long continueAt = 130 * ProcessorFixture::kBlock + 7;
+    const auto sent = run (f, 160, [] (int b, juce::MidiBuffer& midi) {
+        if (b == 0)
+            midi.addEvent (realtime (0xfa), 0);
+        if (b == 100)
+            midi.addEvent (realtime (0xfc), 40);
+        if (b == 130)
+            midi.addEvent (realtime (0xfb), 7);
+    });
+    const auto played = pair (sent);
+    int endedByStop = 0;
+    for (const auto& n : played)
+    {
+        ASSERT_FALSE (n.on < stopAt && n.off > stopAt) << "note " << n.number << " outlived the stop";
+        ASSERT_FALSE (n.on > stopAt && n.on < continueAt) << "note " << n.number << " while stopped";
+        endedByStop += n.on < stopAt && n.off == stopAt ? 1 : 0;
+    }
+    EXPECT_GE (endedByStop, 2) << "step 4's acid and lead notes";
+    // Step 4 again at once, then step 5 where its beat falls.
+    EXPECT_EQ ((std::set<std::pair<int, int>> { { 10, 36 }, { 2, 53 }, { 4, 74 } }), onsAt (sent, continueAt));
+    const long stepFive = continueAt + (30000 - stopAt);
+    EXPECT_EQ ((std::set<std::pair<int, int>> { { 2, 55 } }), onsAt (sent, stepFive));
+}
+
+// A Start while the instrument plays begins again from beat 0, ending
+// whatever sounds; a Continue while it plays changes nothing.
+TEST (MidiTransport, StartWhilePlayingBeginsAgain)
+{
+    ProcessorFixture f;
+    f.setParam ("swing", 0.0f);
+    f.engine().pattern = knownPattern();
+    const long again = 100 * ProcessorFixture::kBlock + 50;
+    const auto sent = run (f, 140, [] (int b, juce::MidiBuffer& midi) {
+        if (b == 0)
+            midi.addEvent (realtime (0xfa), 0);
+        if (b == 60)
+            midi.addEvent (realtime (0xfb), 3);
+        if (b == 100)
+            midi.addEvent (realtime (0xfa), 50);
+    });
+    EXPECT_EQ (kFirstStep, onsAt (sent, again));
+    for (const auto& n : pair (sent))
+        ASSERT_FALSE (n.on < again && n.off > again) << "note " << n.number << " outlived the new start";
+    // Before it, the steps ran on undisturbed by the Continue: step 4 at sample 24 000.
+    EXPECT_EQ ((std::set<std::pair<int, int>> { { 10, 36 }, { 2, 53 }, { 4, 74 } }), onsAt (sent, 24000));
+}
+
+// The host's transport alone never starts the instrument; a Start does,
+// and then it follows the host's position.
+TEST (MidiTransport, TheHostsPlayAloneNeverStartsIt)
+{
+    ProcessorFixture f;
+    f.setParam ("swing", 0.0f);
+    f.engine().pattern = knownPattern();
+    struct Head : juce::AudioPlayHead
+    {
+        double ppq = 0.0;
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setIsPlaying (true);
+            info.setPpqPosition (ppq);
+            info.setBpm (120.0);
+            return info;
+        }
+    } head;
+    f.processor->setPlayHead (&head);
+    const auto sent = run (f, 200, [&] (int b, juce::MidiBuffer& midi) {
+        head.ppq = 8.0 + b * ProcessorFixture::kBlock / 24000.0;
+        if (b == 120)
+            midi.addEvent (realtime (0xfa), 0);
+    });
+    f.processor->setPlayHead (nullptr);
+    long first = -1;
+    for (const auto& e : sent)
+        if (e.isOn())
+        {
+            first = e.sample;
+            break;
+        }
+    // At block 120 the host is at beat 9.28: step 37, the sixth of its bar.
+    EXPECT_EQ (120 * ProcessorFixture::kBlock, first);
+    EXPECT_EQ ((std::set<std::pair<int, int>> { { 2, 55 } }), onsAt (sent, first));
 }
 
 } // namespace korvelle::testing
