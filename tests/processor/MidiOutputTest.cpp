@@ -182,6 +182,22 @@ namespace
     }
 
     constexpr int kChannels[kNumTracks] = { 10, 2, 3, 4 };
+
+    // A host's transport at 120 BPM, where and as the test sets it.
+    struct HostTransport : juce::AudioPlayHead
+    {
+        bool playing = true;
+        double ppq = 0.0;
+
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setIsPlaying (playing);
+            info.setPpqPosition (ppq);
+            info.setBpm (120.0);
+            return info;
+        }
+    };
 }
 
 // 120 BPM at 48 kHz: one tick of 96 a quarter note is 250 samples.
@@ -250,19 +266,7 @@ TEST (MidiOutput, NothingIsLeftHanging)
         for (int k = 1; k < 16; ++k)
             p.tracks[LeadTrack].steps[k].gate = Tie;
         startWith (f, p);
-        struct Head : juce::AudioPlayHead
-        {
-            bool playing = false;
-            double ppq = 0.0;
-            juce::Optional<PositionInfo> getPosition() const override
-            {
-                PositionInfo info;
-                info.setIsPlaying (playing);
-                info.setPpqPosition (ppq);
-                info.setBpm (120.0);
-                return info;
-            }
-        } head;
+        HostTransport head;
         f.processor->setPlayHead (&head);
         head.playing = c.hostPlays;
         const auto sent = run (f, 140, [&] (int b, juce::MidiBuffer& midi) {
@@ -477,18 +481,7 @@ TEST (MidiTransport, TheHostsPlayAloneNeverStartsIt)
     ProcessorFixture f;
     f.setParam ("swing", 0.0f);
     f.engine().pattern = knownPattern();
-    struct Head : juce::AudioPlayHead
-    {
-        double ppq = 0.0;
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setIsPlaying (true);
-            info.setPpqPosition (ppq);
-            info.setBpm (120.0);
-            return info;
-        }
-    } head;
+    HostTransport head;
     f.processor->setPlayHead (&head);
     const auto sent = run (f, 200, [&] (int b, juce::MidiBuffer& midi) {
         head.ppq = 8.0 + b * ProcessorFixture::kBlock / 24000.0;
