@@ -12,6 +12,9 @@ struct PartOutputs
 {
     float* left[kNumTracks] {};
     float* right[kNumTracks] {};
+    // The pairs carry copies and the main mix keeps every part: for a host
+    // that cannot say which outputs it takes.
+    bool keepInMix = false;
 
     bool separate (int track) const noexcept { return left[track] != nullptr && right[track] != nullptr; }
 
@@ -19,6 +22,7 @@ struct PartOutputs
     PartOutputs from (int offset) const noexcept
     {
         PartOutputs moved;
+        moved.keepInMix = keepInMix;
         for (int t = 0; t < kNumTracks; ++t)
             if (separate (t))
             {

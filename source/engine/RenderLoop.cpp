@@ -179,10 +179,8 @@ void Engine::renderChunk (float* left, float* right, const PartOutputs& parts, i
     const float echoMix = s.echoMix * 1.6f, revMix = s.revMix * 1.4f;
     // A part on its own pair leaves the dry mix: times 1 the others stay
     // exactly what they were, so with no pair in use the mix is unchanged.
-    const float inMixD = parts.separate (DrumTrack) ? 0.0f : 1.0f;
-    const float inMixA = parts.separate (AcidTrack) ? 0.0f : 1.0f;
-    const float inMixB = parts.separate (BassTrack) ? 0.0f : 1.0f;
-    const float inMixL = parts.separate (LeadTrack) ? 0.0f : 1.0f;
+    const auto inMix = [&parts] (int track) { return parts.separate (track) && ! parts.keepInMix ? 0.0f : 1.0f; };
+    const float inMixD = inMix (DrumTrack), inMixA = inMix (AcidTrack), inMixB = inMix (BassTrack), inMixL = inMix (LeadTrack);
     PartSums chunkSums;
     for (int i = 0; i < numSamples; ++i)
     {

@@ -123,8 +123,13 @@ void KorvelleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     const int channels = std::min (buffer.getNumChannels(), std::max (getMainBusNumOutputChannels(), 1));
     float* const left = channels > 0 ? buffer.getWritePointer (0) : nullptr;
     float* const right = channels > 1 ? buffer.getWritePointer (1) : nullptr;
-    // Each part whose output the host enabled gets its pair in the block's buffer.
+    // Each part whose output the host enabled gets its pair in the block's
+    // buffer. An LV2 host has every port described and cannot enable one:
+    // hosts connect them all (Ardour does), taking only the main pair
+    // unless the user routes more. There the main output keeps the whole
+    // mix and each part's pair carries a copy of it.
     PartOutputs parts;
+    parts.keepInMix = wrapperType == wrapperType_LV2;
     for (int t = 0; t < kNumTracks; ++t)
     {
         const auto* bus = getBus (false, 1 + t);

@@ -26,7 +26,7 @@ namespace
 
     // The first generated pattern (every part busy), played for two seconds
     // with the parts whose bit is set in `separate` on pairs of their own.
-    Take play (unsigned separate, void (*adjust) (EngineSettings&) = nullptr)
+    Take play (unsigned separate, void (*adjust) (EngineSettings&) = nullptr, bool keepInMix = false)
     {
         auto engine = std::make_unique<Engine>();
         if (adjust != nullptr)
@@ -38,6 +38,7 @@ namespace
         take.left.resize (kFrames);
         take.right.resize (kFrames);
         PartOutputs parts;
+        parts.keepInMix = keepInMix;
         for (int t = 0; t < kNumTracks; ++t)
         {
             // Filled with junk: the render must write every sample of a pair.
@@ -116,6 +117,22 @@ TEST (PartOutputs, EachPartAloneOnItsPair)
         for (int other = 0; other < kNumTracks; ++other)
             if (other != t)
                 EXPECT_EQ (std::vector<float> (kFrames, 7.0f), take.partLeft[other]) << "pair " << other;
+    }
+}
+
+// Copies for a host that cannot say which outputs it takes: the pairs are
+// those of parts taken apart, the main output that of the whole mix.
+TEST (PartOutputs, CopiesLeaveTheMixWhole)
+{
+    const Take whole = play (0);
+    const Take apart = play (0xf);
+    const Take copies = play (0xf, nullptr, true);
+    EXPECT_EQ (whole.left, copies.left);
+    EXPECT_EQ (whole.right, copies.right);
+    for (int t = 0; t < kNumTracks; ++t)
+    {
+        EXPECT_EQ (apart.partLeft[t], copies.partLeft[t]) << t;
+        EXPECT_EQ (apart.partRight[t], copies.partRight[t]) << t;
     }
 }
 

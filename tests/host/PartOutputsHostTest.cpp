@@ -102,9 +102,10 @@ TEST_F (PartBusesVst3, EachPartAloneOnItsBus)
     }
 }
 
-// A bare LV2 host: a part's pair counts as enabled while the host connects
-// both its ports. Unconnected, the part stays in the main mix.
-TEST (PartBusesLv2, APartLeavesTheMainMixOnlyWhereTheHostTakesIt)
+// A bare LV2 host. LV2 has no way to enable an output, and hosts connect
+// every port whether they take it or not: the main output keeps the whole
+// mix, and a part's pair, where connected, carries a copy of the part.
+TEST (PartBusesLv2, TheMainMixKeepsEveryPartAndAPairCarriesACopy)
 {
     for (uint32_t part = 0; part < (uint32_t) kParts; ++part)
     {
@@ -128,15 +129,9 @@ TEST (PartBusesLv2, APartLeavesTheMainMixOnlyWhereTheHostTakesIt)
                 if (connected)
                     partPeak = std::max ({ partPeak, peak (host.partOutput (part, 0), 512), peak (host.partOutput (part, 1), 512) });
             }
+            EXPECT_GT (mainPeak, 0.01f);
             if (connected)
-            {
-                EXPECT_EQ (0.0f, mainPeak);
                 EXPECT_GT (partPeak, 0.01f);
-            }
-            else
-            {
-                EXPECT_GT (mainPeak, 0.01f);
-            }
         }
     }
 }
