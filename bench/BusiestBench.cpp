@@ -68,6 +68,50 @@ namespace
     }
     BENCHMARK (renderBusiest)->Arg (0)->Arg (1);
 
+    // The busiest pattern as a DAW's mixer takes it: every part on an output
+    // of its own and the notes sent as MIDI, against the same pattern mixed
+    // and sending nothing. The two render block by block in turn, each
+    // block timed on the thread's CPU clock, so a machine busy with other
+    // work weighs on both alike; cost_ratio is the first's CPU time over the
+    // second's.
+    void busiestApartWithMidi (benchmark::State& state)
+    {
+        auto apart = busiestEngine();
+        auto mixed = busiestEngine();
+        apart->midiOut.enabled = true;
+        std::vector<float> left (kBlock), right (kBlock);
+        std::vector<std::vector<float>> pairs (2 * kNumTracks, std::vector<float> (kBlock));
+        PartOutputs parts;
+        for (int t = 0; t < kNumTracks; ++t)
+        {
+            parts.left[t] = pairs[(size_t) (2 * t)].data();
+            parts.right[t] = pairs[(size_t) (2 * t + 1)].data();
+        }
+        double apartCpu = 0.0, mixedCpu = 0.0;
+        long notesSent = 0;
+        for (auto _ : state)
+        {
+            {
+                const bench::Stopwatch watch;
+                apart->render (left.data(), right.data(), kBlock, false, 0.0, 0.0, parts);
+                apartCpu += watch.cpuElapsed();
+            }
+            notesSent += apart->midiOut.size();
+            {
+                const bench::Stopwatch watch;
+                mixed->render (left.data(), right.data(), kBlock, false, 0.0, 0.0);
+                mixedCpu += watch.cpuElapsed();
+            }
+            benchmark::DoNotOptimize (left.data());
+        }
+        const double seconds = (double) state.iterations() * kBlock / kRate;
+        state.counters["cost_ratio"] = apartCpu / mixedCpu;
+        state.counters["apart_realtime_factor"] = seconds / apartCpu;
+        state.counters["mixed_realtime_factor"] = seconds / mixedCpu;
+        state.counters["midi_events_per_second"] = (double) notesSent / seconds;
+    }
+    BENCHMARK (busiestApartWithMidi)->Unit (benchmark::kMillisecond)->MinTime (5.0);
+
     // 60 s of the busiest pattern in 512-sample blocks, a SUMMON or ALL DICE
     // every two seconds: the share of a block's duration the worst blocks
     // take, on the thread's CPU clock (the wall clock's figures, which also

@@ -147,6 +147,23 @@ void Engine::padTrigger (int pad, bool down) noexcept
     viewChanged.store (true);
 }
 
+void Engine::midiStart (bool fromBeatZero) noexcept
+{
+    if (running)
+    {
+        restartFromZero = restartFromZero || fromBeatZero;
+        return;
+    }
+    running = true;
+    ownPosition = fromBeatZero ? 0.0 : stoppedPosition;
+}
+
+void Engine::midiStop() noexcept
+{
+    running = false;
+    restartFromZero = false;
+}
+
 void Engine::keyDrum (int voice, float velocity) noexcept
 {
     triggerDrum (drums, voice, velocity, settings, 0.0f);

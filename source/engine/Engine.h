@@ -9,6 +9,8 @@
 #include "dsp/TapeEcho.h"
 #include "engine/CommandRing.h"
 #include "engine/EditorView.h"
+#include "engine/MidiOutput.h"
+#include "engine/PartOutputs.h"
 #include "engine/Performance.h"
 #include "engine/StatusText.h"
 #include "engine/TripleBuffer.h"
@@ -135,6 +137,10 @@ struct Engine
     Step lastSteps[kNumTracks] {};
     bool prevAcidSlide = false;
 
+    // The notes played from the pattern, as MIDI, for the render call that
+    // made them (taken after each call; the next one starts afresh).
+    MidiOutput midiOut;
+
     // ---- message thread ----------------------------------------------------
     // Queues a command for the next block; false when the ring was full.
     bool postCommand (int32_t kind, int32_t target = 0, int32_t position = 0, int32_t row = 0) noexcept;
@@ -160,7 +166,14 @@ struct Engine
     void generateFirst() noexcept;
 
     // ---- audio thread --------------------------------------------------------
-    void render (float* left, float* right, int numSamples, bool hostPlaying, double hostPosition, double hostTempo) noexcept;
+    void render (float* left, float* right, int numSamples, bool hostPlaying, double hostPosition, double hostTempo) noexcept
+    {
+        render (left, right, numSamples, hostPlaying, hostPosition, hostTempo, PartOutputs {});
+    }
+    // The same, with the parts that have pairs of their own written there
+    // (their level applied, before the master section) instead of into the mix.
+    void render (float* left, float* right, int numSamples, bool hostPlaying, double hostPosition, double hostTempo,
+                 const PartOutputs& parts) noexcept;
     // A stopped instrument whose every part has fallen silent rests: it plays
     // silence without computing the effects, until a note, a pad or PLAY
     // wakes it. Tests turn this off to hear the same samples computed.
@@ -173,6 +186,11 @@ struct Engine
     void seedForCommand (const EngineCommand& command) noexcept;
     void pushHistory() noexcept;
     void padTrigger (int pad, bool down) noexcept;
+    // A MIDI Start (from beat 0) or Continue (from where it stopped) starts
+    // the instrument's own PLAY; a MIDI Stop stops it. A Start while it
+    // plays begins again from beat 0.
+    void midiStart (bool fromBeatZero) noexcept;
+    void midiStop() noexcept;
     // The full generation of all four tracks, the tempo, the swing and the
     // style-sound request, from the current random state.
     void generateAll() noexcept;
@@ -196,6 +214,11 @@ private:
     // moves the position on. The position itself while a step waits to start.
     double clockQuietUntil (double pos, double beatsPerSample) const noexcept;
     void stopActions() noexcept;
+    // The sample of the running render call the clock is at.
+    int32_t sampleNow() const noexcept { return chunkOffset + chunkSample; }
+    // A part whose track the pattern no longer holds as it was ends its notes.
+    void endReplacedParts() noexcept;
+    void scheduleStepNotes (int track, const Step& s, const Track& source, int index, double pos) noexcept;
     void startStep (int64_t v, double pos) noexcept;
     void startTrackStep (int track, int64_t v, double pos) noexcept;
     void dispatchStep (int track, const Step& s, const Step& next, double pos) noexcept;
@@ -205,7 +228,7 @@ private:
     void closeBassGate() noexcept;
     void updateEnergy (bool running, float blockPeak) noexcept;
     bool everythingSilent() const noexcept;
-    void renderSilence (float* left, float* right, int numSamples) noexcept;
+    void renderSilence (float* left, float* right, const PartOutputs& parts, int numSamples) noexcept;
     // Silence is looked for only every kSilenceCheckPeriod computed samples,
     // counted across blocks, so the rest always begins on the same sample
     // whatever the host's blocks (what rests would otherwise differ with them).
@@ -256,6 +279,14 @@ private:
     // command (the host's tempo, the transport), so a change publishes anew.
     float publishedTempo = 0.0f;
     bool publishedRunning = false;
+    // What the MIDI output last sent notes from, and how the host's transport stood.
+    Track midiTracksPlayed[kNumTracks] {};
+    bool hostWasPlaying = false;
+    // Where the instrument's own PLAY last was while it ran, for a MIDI
+    // Continue; and a MIDI Start that came while it played, carried out
+    // before the next sample.
+    double stoppedPosition = 0.0;
+    bool restartFromZero = false;
     // Resting: silence is played without being computed.
     bool resting = false;
     int32_t untilSilenceCheck = kSilenceCheckPeriod;
@@ -275,11 +306,12 @@ private:
     // The sends and the returns of the echo and the reverb, a chunk at a time.
     enum EffectLane { EchoSend, ReverbSend, EchoLeft, EchoRight, ReverbLeft, ReverbRight, kNumEffectLanes };
     float chunkEffects[kNumEffectLanes][kRenderChunk] {};
+    int32_t chunkOffset = 0;      // where the chunk starts in the render call
     int32_t chunkSample = 0;      // the clock's sample within the chunk
     int32_t voicesRenderedTo = 0; // the voices' samples written so far in the chunk
     void voicesCatchUp() noexcept;
-    void renderChunk (float* left, float* right, int numSamples, bool running, double& pos, double beatsPerSample,
-                      float samplesPerBar, float& blockPeak, PartSums& sums) noexcept;
+    void renderChunk (float* left, float* right, const PartOutputs& parts, int numSamples, bool running, double& pos,
+                      double beatsPerSample, float samplesPerBar, float& blockPeak, PartSums& sums) noexcept;
 };
 
 } // namespace korvelle

@@ -13,10 +13,30 @@
 namespace korvelle
 {
 
-void Engine::render (float* left, float* right, int numSamples, bool hostPlaying, double hostPosition, double hostTempo) noexcept
+namespace
+{
+    // What is no number becomes silence.
+    void keepFinite (float* x, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            x[i] = std::isfinite (x[i]) ? x[i] : 0.0f;
+    }
+}
+
+void Engine::render (float* left, float* right, int numSamples, bool hostPlaying, double hostPosition, double hostTempo,
+                     const PartOutputs& parts) noexcept
 {
     const DenormalGuard noDenormals;
+    midiOut.clearEvents();
+    chunkOffset = chunkSample = 0;
     drainCommands();
+    if (restartFromZero)
+    {
+        restartFromZero = false;
+        if (wasRunning)
+            stopActions();
+        ownPosition = 0.0;
+    }
 
     // Block start: tempo, transport snapshot, position.
     const double bpm = playingTempo (hostTempo, pattern.tempo);
@@ -25,6 +45,17 @@ void Engine::render (float* left, float* right, int numSamples, bool hostPlaying
     double pos = (hostPlaying && r) ? hostPosition : ownPosition;
     if (! std::isfinite (pos))
         pos = 0.0;
+    if (midiOut.enabled)
+    {
+        endReplacedParts();
+        // Nothing is left hanging in a recording when the host stops, or
+        // when it jumps back (a loop) while the notes it left wait ahead.
+        const bool hostStopped = hostWasPlaying && ! hostPlaying;
+        const bool jumpedBack = hostPlaying && wasRunning && pos < ownPosition - 0.125;
+        if (r && (hostStopped || jumpedBack))
+            midiOut.allOff (0);
+    }
+    hostWasPlaying = hostPlaying;
     const double beatsPerSample = bpm / 60.0 / static_cast<double> (sampleRate);
     const float samplesPerBar = sampleRate * 60.0f / tempo * 4.0f;
 
@@ -38,7 +69,8 @@ void Engine::render (float* left, float* right, int numSamples, bool hostPlaying
         while (done < numSamples)
         {
             const int n = std::min ({ kRenderChunk, numSamples - done, static_cast<int> (untilSilenceCheck) });
-            renderChunk (left + done, right + done, n, r, pos, beatsPerSample, samplesPerBar, blockPeak, sums);
+            chunkOffset = done;
+            renderChunk (left + done, right + done, parts.from (done), n, r, pos, beatsPerSample, samplesPerBar, blockPeak, sums);
             done += n;
             untilSilenceCheck -= n;
             if (untilSilenceCheck <= 0)
@@ -54,26 +86,32 @@ void Engine::render (float* left, float* right, int numSamples, bool hostPlaying
         if (! std::isfinite (sums.drums + sums.acid + sums.bass + sums.lead + sums.echo + sums.reverb + sums.out))
         {
             recoverFromNonFinite (sums);
-            for (int i = 0; i < done; ++i)
-            {
-                left[i] = std::isfinite (left[i]) ? left[i] : 0.0f;
-                right[i] = std::isfinite (right[i]) ? right[i] : 0.0f;
-            }
+            keepFinite (left, done);
+            keepFinite (right, done);
+            for (int t = 0; t < kNumTracks; ++t)
+                if (parts.separate (t))
+                {
+                    keepFinite (parts.left[t], done);
+                    keepFinite (parts.right[t], done);
+                }
             if (! std::isfinite (blockPeak))
                 blockPeak = 0.0f;
         }
     }
-    renderSilence (left + done, right + done, numSamples - done);
+    renderSilence (left + done, right + done, parts.from (done), numSamples - done);
 
     // Block end: a stopped instrument always restarts at beat 0.
     ownPosition = r ? pos : 0.0;
+    if (r)
+        stoppedPosition = pos;
+    chunkOffset = 0;
     peakLevel.store (blockPeak);
     updateEnergy (r, blockPeak);
     publishView();
 }
 
-void Engine::renderChunk (float* left, float* right, int numSamples, bool r, double& pos, double beatsPerSample,
-                          float samplesPerBar, float& blockPeak, PartSums& sums) noexcept
+void Engine::renderChunk (float* left, float* right, const PartOutputs& parts, int numSamples, bool r, double& pos,
+                          double beatsPerSample, float samplesPerBar, float& blockPeak, PartSums& sums) noexcept
 {
     const auto& s = settings;
 
@@ -140,6 +178,10 @@ void Engine::renderChunk (float* left, float* right, int numSamples, bool r, dou
     const float* const revLeft = chunkEffects[ReverbLeft];
     const float* const revRight = chunkEffects[ReverbRight];
     const float echoMix = s.echoMix * 1.6f, revMix = s.revMix * 1.4f;
+    // A part on its own pair leaves the dry mix: times 1 the others stay
+    // exactly what they were, so with no pair in use the mix is unchanged.
+    const auto inMix = [&parts] (int track) { return parts.separate (track) && ! parts.keepInMix ? 0.0f : 1.0f; };
+    const float inMixD = inMix (DrumTrack), inMixA = inMix (AcidTrack), inMixB = inMix (BassTrack), inMixL = inMix (LeadTrack);
     PartSums chunkSums;
     for (int i = 0; i < numSamples; ++i)
     {
@@ -150,10 +192,18 @@ void Engine::renderChunk (float* left, float* right, int numSamples, bool r, dou
         chunkSums.lead += L;
         chunkSums.echo += echoLeft[i] + echoRight[i];
         chunkSums.reverb += revLeft[i] + revRight[i];
-        const float dry = D + A + B + L;
+        const float dry = D * inMixD + A * inMixA + B * inMixB + L * inMixL;
         left[i] = dry + echoLeft[i] * echoMix + revLeft[i] * revMix;
         right[i] = dry + echoRight[i] * echoMix + revRight[i] * revMix;
     }
+
+    for (int t = 0; t < kNumTracks; ++t)
+        if (parts.separate (t))
+        {
+            // The voices are mono: the same signal on both sides.
+            std::copy (chunkVoices[t], chunkVoices[t] + numSamples, parts.left[t]);
+            std::copy (chunkVoices[t], chunkVoices[t] + numSamples, parts.right[t]);
+        }
 
     // The BUILD riser, and the DJ filter it pushes open.
     const float djSetting = s.filter;
@@ -241,6 +291,7 @@ double Engine::clockQuietUntil (double pos, double beatsPerSample) const noexcep
         next = std::min (next, bassOffAt);
     for (const auto& off : leadOffs)
         next = std::min (next, off.at);
+    next = std::min (next, midiOut.nextDue());
     // A few samples early, so that no rounding of the position can step over it.
     return next - 4.0 * beatsPerSample;
 }
@@ -251,6 +302,7 @@ void Engine::stopActions() noexcept
     closeAcidGate();
     closeBassGate();
     releaseAllLead (lead);
+    midiOut.allOff (sampleNow());
     lastStepIndex = kNoStep;
     wasRunning = false;
 }
@@ -321,6 +373,9 @@ void Engine::gateEnds (double pos) noexcept
             ++i;
         }
     }
+
+    if (pos >= midiOut.nextDue())
+        midiOut.sendDue (pos, sampleNow());
 }
 
 void Engine::updateEnergy (bool r, float blockPeak) noexcept
@@ -371,12 +426,18 @@ bool Engine::everythingSilent() const noexcept
     return echo.isQuiet() && reverb.isQuiet();
 }
 
-void Engine::renderSilence (float* left, float* right, int numSamples) noexcept
+void Engine::renderSilence (float* left, float* right, const PartOutputs& parts, int numSamples) noexcept
 {
     if (numSamples <= 0)
         return;
     std::fill (left, left + numSamples, 0.0f);
     std::fill (right, right + numSamples, 0.0f);
+    for (int t = 0; t < kNumTracks; ++t)
+        if (parts.separate (t))
+        {
+            std::fill (parts.left[t], parts.left[t] + numSamples, 0.0f);
+            std::fill (parts.right[t], parts.right[t] + numSamples, 0.0f);
+        }
     // What moves even in silence, so that a rest ends exactly where
     // computing every sample would have: the acid and bass voices in full
     // (their oscillators run freely and feed their filters even when

@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace korvelle
 {
@@ -30,6 +31,8 @@ void Engine::startStep (int64_t v, double pos) noexcept
         pendingScene.store (-1);
         status.store ({ StatusCode::SceneIn, static_cast<uint8_t> (pending) });
         viewChanged.store (true);
+        if (midiOut.enabled)
+            endReplacedParts();
     }
 
     for (int t = 0; t < kNumTracks; ++t)
@@ -46,10 +49,14 @@ void Engine::startTrackStep (int t, int64_t v, double pos) noexcept
     const Step& next = track.steps[(k + 1) % length];
 
     Step s = track.steps[k];
+    // Where the step came from, for how long its note is held.
+    const Track* source = &track;
+    int sourceIndex = k;
     if (t == LeadTrack && phrasesActive && phraseIndex >= 0 && phraseIndex < kNumPhrases)
     {
-        const Track& candidate = phrases[phraseIndex];
-        s = candidate.steps[k % playLength (candidate)];
+        source = &phrases[phraseIndex];
+        sourceIndex = k % playLength (*source);
+        s = source->steps[sourceIndex];
     }
     else if (t == DrumTrack && buildActive)
         s = makeBuildStep (static_cast<int> (floorMod (v, 16)), buildTime);
@@ -91,6 +98,8 @@ void Engine::startTrackStep (int t, int64_t v, double pos) noexcept
 
     lastSteps[t] = s;
     dispatchStep (t, s, next, pos);
+    if (midiOut.enabled)
+        scheduleStepNotes (t, s, *source, sourceIndex, pos);
 
     // Evenly spaced extra hits inside the step; foreign values above 4 are held to 4.
     const int n = std::min<int> (s.ratchet, 4);
@@ -100,6 +109,25 @@ void Engine::startTrackStep (int t, int64_t v, double pos) noexcept
         ratchetInterval[t] = 0.25 / n;
         ratchetNext[t] = pos + ratchetInterval[t];
     }
+}
+
+void Engine::scheduleStepNotes (int t, const Step& s, const Track& source, int index, double pos) noexcept
+{
+    const auto send = [&] (const StepNote& note) { midiOut.schedule (t, note, pos); };
+    if (t == DrumTrack)
+        forEachDrumNote (s, send);
+    else
+        forEachPitchedNote (s, stepsHeld (source, index), transpose, send);
+}
+
+void Engine::endReplacedParts() noexcept
+{
+    for (int t = 0; t < kNumTracks; ++t)
+        if (std::memcmp (&pattern.tracks[t], &midiTracksPlayed[t], sizeof (Track)) != 0)
+        {
+            midiOut.partOff (t, sampleNow());
+            midiTracksPlayed[t] = pattern.tracks[t];
+        }
 }
 
 void Engine::dispatchStep (int t, const Step& s, const Step& next, double pos) noexcept

@@ -14,10 +14,20 @@ namespace
     // Never smaller than this, so ordinary hosts that exceed their announced
     // block size still render in one piece.
     constexpr int kMinScratchSamples = 8192;
+    // Room for every note a busy block sends (a few bytes each) without growing.
+    constexpr int kMidiOutBytes = 64 * 1024;
+}
+
+juce::AudioProcessor::BusesProperties KorvelleProcessor::mainAndPartOutputs()
+{
+    auto buses = BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+    for (const char* part : kPartOutputNames)
+        buses = buses.withOutput (part, juce::AudioChannelSet::stereo(), false);
+    return buses;
 }
 
 KorvelleProcessor::KorvelleProcessor()
-    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+    : juce::AudioProcessor (mainAndPartOutputs()),
       parameters (*this, nullptr, "KORVELLE", createParameterLayout())
 {
     for (int i = 0; i < kNumParams; ++i)
@@ -28,6 +38,8 @@ KorvelleProcessor::KorvelleProcessor()
     // Sized again by prepareToPlay; present from the start so a host that
     // renders before preparing still never allocates on the audio thread.
     monoScratch.assign ((size_t) kMinScratchSamples, 0.0f);
+    midiToHost.ensureSize (kMidiOutBytes);
+    engine.midiOut.enabled = true;
 
     // The first pattern is written now, and its styles' sounds are the
     // parameters' values before any host can read them: nothing is left to
@@ -46,10 +58,18 @@ KorvelleProcessor::~KorvelleProcessor()
 
 bool KorvelleProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    if (! layouts.inputBuses.isEmpty())
+    if (! layouts.inputBuses.isEmpty() || layouts.outputBuses.size() != 1 + kNumTracks)
         return false;
     const auto out = layouts.getMainOutputChannelSet();
-    return out == juce::AudioChannelSet::stereo() || out == juce::AudioChannelSet::mono();
+    if (out != juce::AudioChannelSet::stereo() && out != juce::AudioChannelSet::mono())
+        return false;
+    for (int part = 1; part <= kNumTracks; ++part)
+    {
+        const auto set = layouts.getChannelSet (false, part);
+        if (! set.isDisabled() && set != juce::AudioChannelSet::stereo())
+            return false;
+    }
+    return true;
 }
 
 void KorvelleProcessor::storeParameters() noexcept
@@ -62,6 +82,7 @@ void KorvelleProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     storeParameters();
     engine.prepare (sampleRate);
     monoScratch.assign ((size_t) std::max (maximumBlockSize, kMinScratchSamples), 0.0f);
+    midiToHost.ensureSize (kMidiOutBytes);
     audioOpen.store (true);
 }
 
@@ -99,9 +120,27 @@ void KorvelleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     // A mono output takes the average of both sides, rendered through a
     // scratch buffer in pieces no longer than it (never allocating here).
     const int numSamples = buffer.getNumSamples();
-    const int channels = buffer.getNumChannels();
+    const int channels = std::min (buffer.getNumChannels(), std::max (getMainBusNumOutputChannels(), 1));
     float* const left = channels > 0 ? buffer.getWritePointer (0) : nullptr;
     float* const right = channels > 1 ? buffer.getWritePointer (1) : nullptr;
+    // Each part whose output the host enabled gets its pair in the block's
+    // buffer. An LV2 host has every port described and cannot enable one:
+    // hosts connect them all (Ardour does), taking only the main pair
+    // unless the user routes more. There the main output keeps the whole
+    // mix and each part's pair carries a copy of it.
+    PartOutputs parts;
+    parts.keepInMix = wrapperType == wrapperType_LV2;
+    for (int t = 0; t < kNumTracks; ++t)
+    {
+        const auto* bus = getBus (false, 1 + t);
+        if (bus == nullptr || bus->getNumberOfChannels() != 2)
+            continue;
+        const int first = bus->getChannelIndexInProcessBlockBuffer (0);
+        if (first < 0 || first + 1 >= buffer.getNumChannels())
+            continue;
+        parts.left[t] = buffer.getWritePointer (first);
+        parts.right[t] = buffer.getWritePointer (first + 1);
+    }
     const double beatsPerSample = playingTempo (tempo, engine.pattern.tempo) / 60.0 / engine.sampleRate;
     int done = 0;
     const auto renderTo = [&] (int end) {
@@ -109,17 +148,26 @@ void KorvelleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         {
             const int n = right != nullptr ? end - done : std::min (end - done, (int) monoScratch.size());
             float* const r = right != nullptr ? right + done : monoScratch.data();
-            engine.render (left + done, r, n, playing, position + done * beatsPerSample, tempo);
+            engine.render (left + done, r, n, playing, position + done * beatsPerSample, tempo, parts.from (done));
+            // The engine counts from the start of each piece; the host from its block's.
+            for (const auto& event : engine.midiOut)
+                midiToHost.addEvent (event.bytes, 3, done + event.sample);
             if (right == nullptr)
                 for (int i = 0; i < n; ++i)
                     left[done + i] = (left[done + i] + r[i]) * 0.5f;
             done += n;
         } while (done < end);
     };
-    // Keys played on the computer keyboard sound from the block's first sample.
+    // Keys played on the computer keyboard sound from the block's first
+    // sample. Keys pass on to the MIDI output as they came.
+    midiToHost.clear();
     EditorNotes::Note played;
     while (editorNotes.pop (played))
+    {
         applyMidiEvent (engine, played.bytes, 3, modWheel);
+        if (isPlayedKey (played.bytes, 3))
+            midiToHost.addEvent (played.bytes, 3, 0);
+    }
     applyWheel();
     for (const auto event : midi)
     {
@@ -128,10 +176,13 @@ void KorvelleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
             renderTo (at);
         applyMidiEvent (engine, event.data, event.numBytes, modWheel);
         applyWheel();
+        if (isPlayedKey (event.data, event.numBytes))
+            midiToHost.addEvent (event.data, event.numBytes, at);
     }
-    midi.clear();
     if (left != nullptr && (done < numSamples || numSamples == 0))
         renderTo (numSamples);
+    midi.clear();
+    midi.addEvents (midiToHost, 0, -1, 0);
 }
 
 void KorvelleProcessor::setParameterById (const char* id, float value)

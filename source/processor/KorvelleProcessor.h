@@ -20,6 +20,11 @@ namespace korvelle
 
 struct StateContents;
 
+// The optional outputs after the main one, one per part in track order: what
+// a host lists for them. Each carries its part's dry signal instead of the
+// main mix while the host has it enabled.
+inline constexpr const char* kPartOutputNames[kNumTracks] = { "Drums", "Acid", "Bass", "Lead" };
+
 class KorvelleProcessor : public juce::AudioProcessor, private juce::Timer
 {
 public:
@@ -28,7 +33,8 @@ public:
 
     const juce::String getName() const override { return "Korvelle"; }
     bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
+    // The notes it plays from its pattern, and the keys played into it.
+    bool producesMidi() const override { return true; }
     bool supportsMPE() const override { return false; }
     bool isMidiEffect() const override { return false; }
     double getTailLengthSeconds() const override { return 4.0; }
@@ -120,6 +126,8 @@ public:
     std::function<void()> afterRequestsTaken;
 
 private:
+    // The main output, then one optional stereo output per part, in track order.
+    static BusesProperties mainAndPartOutputs();
     void timerCallback() override;
     void storeParameters() noexcept;
     void applyNewSound (int32_t code);
@@ -150,6 +158,8 @@ private:
     std::array<std::atomic<float>*, kNumParams> paramValues {};
     float modWheel = 0.0f;
     std::vector<float> monoScratch;
+    // What the block sends, gathered while the block renders in pieces.
+    juce::MidiBuffer midiToHost;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvelleProcessor)
 };

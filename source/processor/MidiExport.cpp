@@ -8,12 +8,8 @@
 namespace korvelle
 {
 
-const int kGmDrumNotes[kNumDrumVoices] = { 36, 38, 39, 42, 46, 45, 37, 56 };
-
 namespace
 {
-    constexpr int kTicksPerStep = kExportTicksPerQuarter / 4;
-
     struct FileNote
     {
         int number, velocity, on, off;
@@ -21,10 +17,10 @@ namespace
 
     using Notes = std::vector<FileNote>;
 
-    void addNote (Notes& notes, int note, int velocity, int on, int off)
+    // A step's note, placed at the step's tick.
+    void addNote (Notes& notes, const StepNote& note, int stepTick)
     {
-        // Velocity 0 would read back as a note-off; a silent step exports as the quietest note.
-        notes.push_back ({ note & 127, std::clamp (velocity, 1, 127), on, off });
+        notes.push_back ({ note.number, note.velocity, stepTick + note.on, stepTick + note.off });
     }
 
     // One channel holds one sounding note per pitch. Where two notes of the
@@ -73,22 +69,8 @@ namespace
         for (int s = 0; s < length; ++s)
         {
             const Step& step = track.steps[s];
-            if (step.gate != Note)
-                continue;
-            // The sequencer plays at most four hits a step, so the file does too.
-            const int r = std::min<int> (step.ratchet, 4);
-            const int m = kTicksPerStep * s;
-            for (int k = 0; k < kNumDrumVoices; ++k)
-            {
-                if ((step.drumMask & (1u << k)) == 0)
-                    continue;
-                const int velocity = (step.drumAccents & (1u << k)) != 0 ? 120 : std::min<int> (step.velocity, 127);
-                for (int l = 0; l < r; ++l)
-                {
-                    const int on = m + (l * kTicksPerStep) / r;
-                    addNote (seq, kGmDrumNotes[k], velocity, on, on + std::max ((kTicksPerStep / r) / 2, 2));
-                }
-            }
+            if (step.gate == Note)
+                forEachDrumNote (step, [&] (const StepNote& note) { addNote (seq, note, kTicksPerStep * s); });
         }
     }
 
@@ -98,17 +80,9 @@ namespace
         for (int s = 0; s < length; ++s)
         {
             const Step& step = track.steps[s];
-            if (step.gate != Note)
-                continue;
-            int e = s + 1;
-            while (e < length && track.steps[e].gate == Tie)
-                ++e;
-            const int on = kTicksPerStep * s;
-            const int off = step.slide ? kTicksPerStep * e + 2 : kTicksPerStep * e - 4;
-            const int velocity = step.accent ? 120 : std::min<int> (step.velocity, 127);
-            const int count = std::max (validNoteCount (step), 1);
-            for (int j = 0; j < count; ++j)
-                addNote (seq, step.notes[j], velocity, on, off);
+            if (step.gate == Note)
+                forEachPitchedNote (step, stepsHeld (track, s), 0,
+                                    [&] (const StepNote& note) { addNote (seq, note, kTicksPerStep * s); });
         }
     }
 }
@@ -140,7 +114,7 @@ juce::MidiFile patternToMidiFile (const Pattern& pattern)
     seq.updateMatchedPairs();
 
     juce::MidiFile file;
-    file.setTicksPerQuarterNote (kExportTicksPerQuarter);
+    file.setTicksPerQuarterNote (kTicksPerQuarter);
     file.addTrack (seq);
     return file;
 }

@@ -73,6 +73,15 @@ namespace
     }
 }
 
+bool isPlayedKey (const uint8_t* data, int size) noexcept
+{
+    if (size < 3)
+        return false;
+    const int status = data[0] & 0xf0;
+    const int channel = (data[0] & 0x0f) + 1;
+    return (status == 0x90 || status == 0x80) && ! (isPadChannel (channel) && isPadNote (data[1] & 0x7f));
+}
+
 int snapToScale (int note, int key, int mood) noexcept
 {
     return nearestScaleNote (note, mood, key);
@@ -82,6 +91,14 @@ void applyMidiEvent (Engine& e, const uint8_t* data, int size, float& modWheel) 
 {
     if (size < 1)
         return;
+    // Another device's transport: Start, Continue, Stop.
+    switch (data[0])
+    {
+        case 0xfa: e.midiStart (true); return;
+        case 0xfb: e.midiStart (false); return;
+        case 0xfc: e.midiStop(); return;
+        default: break;
+    }
     const int status = data[0] & 0xf0;
     const int channel = (data[0] & 0x0f) + 1;
     const int d1 = size > 1 ? (data[1] & 0x7f) : 0;

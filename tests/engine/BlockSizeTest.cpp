@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -165,14 +166,17 @@ namespace
     struct Render
     {
         std::vector<float> left, right;
+        // What the MIDI output sent: the sample from the start, then the bytes.
+        std::vector<std::array<long, 4>> midi;
     };
 
     // Blocks of the given size, cut where an event falls, as the audio
     // callback cuts them at its MIDI events.
-    Render play (const std::vector<Event>& events, double seconds, double rate, int block)
+    Render play (const std::vector<Event>& events, double seconds, double rate, int block, bool sendMidi = true)
     {
         auto engine = std::make_unique<Engine>();
         engine->prepare (rate);
+        engine->midiOut.enabled = sendMidi;
         const long total = std::lround (seconds * rate);
         Render out;
         out.left.assign ((size_t) total, 0.0f);
@@ -189,6 +193,8 @@ namespace
                 if (next < events.size())
                     end = std::min (end, std::lround (events[next].seconds * rate));
                 engine->render (out.left.data() + at, out.right.data() + at, (int) (end - at), false, 0.0, 0.0);
+                for (const auto& m : engine->midiOut)
+                    out.midi.push_back ({ at + m.sample, m.bytes[0], m.bytes[1], m.bytes[2] });
                 at = end;
             }
         }
@@ -232,9 +238,19 @@ TEST (BlockSize, EveryBlockSizeGivesTheSameSamples)
             for (float x : reference.left)
                 level += (double) x * x;
             ASSERT_GT (level / (double) reference.left.size(), 1e-5) << sequence.name << " is heard at " << rate;
+            if (std::string (sequence.name) == "a performance")
+                ASSERT_FALSE (reference.midi.empty()) << "the pattern's notes go out";
+            if (rate == 48000.0)
+            {
+                // Sending MIDI changes nothing of the sound.
+                const Render silentMidi = play (sequence.events, sequence.seconds, rate, 512, false);
+                EXPECT_EQ (-1, firstDifference (reference, silentMidi)) << sequence.name;
+                EXPECT_TRUE (silentMidi.midi.empty());
+            }
             for (const int block : sequence.blocks[r])
             {
                 const Render x = play (sequence.events, sequence.seconds, rate, block);
+                EXPECT_EQ (reference.midi, x.midi) << sequence.name << " at " << rate << " Hz, blocks of " << block;
                 const long first = firstDifference (reference, x);
                 if (first < 0)
                     continue;

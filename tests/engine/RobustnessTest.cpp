@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -75,11 +76,23 @@ TEST (Robustness, RandomisedLongRendersStayFiniteBoundedAndAllocationFree)
     const int blocks[] = { 0, 1, 7, 64, 333, 512, 8192 };
     std::mt19937 rng (20261214);
     std::vector<float> left (8192), right (8192);
+    std::vector<float> partBuffers[2 * kNumTracks];
+    for (auto& b : partBuffers)
+        b.resize (8192);
 
     for (double rate : rates)
     {
         korvelle::testing::EngineHarness h (rate);
         Engine& e = *h.engine;
+        e.midiOut.enabled = true;
+        // Every other rate with the parts on pairs of their own.
+        PartOutputs parts;
+        if (rate != 44100.0 && rate != 96000.0)
+            for (int t = 0; t < kNumTracks; ++t)
+            {
+                parts.left[t] = partBuffers[2 * t].data();
+                parts.right[t] = partBuffers[2 * t + 1].data();
+            }
         randomPattern (e.pattern, rng);
         for (int s = 0; s < kNumScenes; ++s)
             randomPattern (e.scenes[s], rng);
@@ -105,7 +118,9 @@ TEST (Robustness, RandomisedLongRendersStayFiniteBoundedAndAllocationFree)
             }
             const bool hostPlaying = rng() % 3 != 0;
             const double hostTempo = rng() % 5 == 0 ? 0.0 : 30.0 + (double) (rng() % 300);
-            e.render (left.data(), right.data(), n, hostPlaying, hostPosition, hostTempo);
+            e.render (left.data(), right.data(), n, hostPlaying, hostPosition, hostTempo, parts);
+            for (const auto& event : e.midiOut)
+                ASSERT_TRUE (event.sample >= 0 && event.sample < std::max (n, 1)) << rate << " block " << b;
             hostPosition += n * (hostTempo > 1.0 ? hostTempo : 120.0) / 60.0 / rate;
             if (rng() % 50 == 0)
                 hostPosition = (double) (rng() % 1000) * 0.37 - 3.0; // seek
@@ -115,6 +130,9 @@ TEST (Robustness, RandomisedLongRendersStayFiniteBoundedAndAllocationFree)
             const float bound = 0.89f * 1.001f;
             for (int i = 0; i < n; ++i)
             {
+                for (int t = 0; t < kNumTracks; ++t)
+                    if (parts.separate (t))
+                        ASSERT_TRUE (std::isfinite (parts.left[t][i]) && std::isfinite (parts.right[t][i])) << rate << " block " << b;
                 ASSERT_TRUE (std::isfinite (left[(size_t) i]) && std::isfinite (right[(size_t) i])) << rate << " block " << b;
                 ASSERT_LE (std::abs (left[(size_t) i]), bound) << rate << " block " << b;
                 ASSERT_LE (std::abs (right[(size_t) i]), bound) << rate << " block " << b;

@@ -90,11 +90,16 @@ TEST_F (Lv2Host, IdentityAndParametersAsListed)
     EXPECT_EQ (juce::String ("Korvelle"), d.name);
     EXPECT_EQ (juce::String ("Tessmoor"), d.manufacturerName);
     EXPECT_TRUE (d.isInstrument);
-    EXPECT_EQ (2, d.numOutputChannels);
+    // The main pair, then a pair for each part: LV2 describes every port.
+    EXPECT_EQ (10, d.numOutputChannels);
 
     auto plugin = load();
     ASSERT_NE (nullptr, plugin);
     EXPECT_TRUE (plugin->acceptsMidi());
+    const char* outputs[] = { "Output", "Drums", "Acid", "Bass", "Lead" };
+    ASSERT_EQ (5, plugin->getBusCount (false));
+    for (int b = 0; b < 5; ++b)
+        EXPECT_EQ (juce::String (outputs[b]), plugin->getBus (false, b)->getName());
     // LV2 parameters are a set, not a list: hosts order them as they like.
     for (const char* name : kParamNames)
         EXPECT_NE (nullptr, byName (*plugin, name)) << name;

@@ -30,8 +30,21 @@ namespace korvelle::testing
 class RawLv2Host
 {
 public:
-    // The ports as the bundle's description numbers them.
-    enum Port : uint32_t { audioLeft, audioRight, control, notify, latency, freeWheeling, enabled };
+    static constexpr uint32_t kNumParts = 4;
+    // The ports as the bundle's description numbers them: the main output,
+    // a pair per part (optional, left unconnected until connectPart), then
+    // the message and control ports.
+    enum Port : uint32_t
+    {
+        audioLeft,
+        audioRight,
+        firstPartOutput,
+        control = firstPartOutput + 2 * kNumParts,
+        notify,
+        latency,
+        freeWheeling,
+        enabled
+    };
 
     struct Value
     {
@@ -128,13 +141,30 @@ public:
         lv2_atom_forge_pop (&forge, &frame);
     }
 
-    void queueMidi (uint8_t status, uint8_t data1, uint8_t data2)
+    void queueMidi (uint8_t status, uint8_t data1, uint8_t data2, int64_t frame = 0)
     {
         const uint8_t bytes[3] = { status, data1, data2 };
-        lv2_atom_forge_frame_time (&forge, 0);
+        lv2_atom_forge_frame_time (&forge, frame);
         lv2_atom_forge_atom (&forge, 3, map ("http://lv2plug.in/ns/ext/midi#MidiEvent"));
         lv2_atom_forge_write (&forge, bytes, 3);
     }
+
+    // A one-byte message: MIDI Start, Continue, Stop.
+    void queueRealtime (uint8_t status, int64_t frame = 0)
+    {
+        lv2_atom_forge_frame_time (&forge, frame);
+        lv2_atom_forge_atom (&forge, 1, map ("http://lv2plug.in/ns/ext/midi#MidiEvent"));
+        lv2_atom_forge_write (&forge, &status, 1);
+    }
+
+    struct MidiEvent
+    {
+        int64_t frame;
+        std::vector<uint8_t> bytes;
+    };
+
+    // The MIDI the plug-in sent at the last run().
+    const std::vector<MidiEvent>& midiSent() const noexcept { return lastMidi; }
 
     // Where the host's transport is, as hosts tell it at the start of a block.
     void queuePosition (bool playing, double beat, double beatsPerMinute)
@@ -169,6 +199,19 @@ public:
 
     const float* leftOutput() const noexcept { return left.data(); }
     const float* rightOutput() const noexcept { return right.data(); }
+
+    // Connects a part's pair to buffers of the host's, or leaves it unconnected.
+    void connectPart (uint32_t part, bool connected)
+    {
+        for (uint32_t side = 0; side < 2; ++side)
+        {
+            auto& buffer = partBuffers[part * 2 + side];
+            buffer.assign ((size_t) maxBlock, 9.0f);
+            descriptor->connect_port (handle, firstPartOutput + part * 2 + side, connected ? buffer.data() : nullptr);
+        }
+    }
+
+    const float* partOutput (uint32_t part, uint32_t side) const noexcept { return partBuffers[part * 2 + side].data(); }
 
     SavedState save()
     {
@@ -229,11 +272,18 @@ private:
     void readAnnouncements()
     {
         lastAnnounced.clear();
+        lastMidi.clear();
         const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*> (output.data());
         if (sequence->atom.type != map (LV2_ATOM__Sequence))
             return;
         LV2_ATOM_SEQUENCE_FOREACH (sequence, event)
         {
+            if (event->body.type == map ("http://lv2plug.in/ns/ext/midi#MidiEvent"))
+            {
+                const auto* bytes = reinterpret_cast<const uint8_t*> (event + 1);
+                lastMidi.push_back ({ event->time.frames, std::vector<uint8_t> (bytes, bytes + event->body.size) });
+                continue;
+            }
             if (event->body.type != map (LV2_ATOM__Object))
                 continue;
             const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
@@ -286,11 +336,13 @@ private:
     const LV2_Descriptor* descriptor = nullptr;
     LV2_Handle handle = nullptr;
     std::vector<float> left, right;
+    std::vector<float> partBuffers[2 * kNumParts];
     std::vector<uint64_t> input = std::vector<uint64_t> (8192), output = std::vector<uint64_t> (8192);
     float latencyValue = 0.0f, freeWheelingValue = 0.0f, enabledValue = 1.0f;
     LV2_Atom_Forge forge {};
     LV2_Atom_Forge_Frame sequenceFrame {};
     std::map<std::string, Value> lastAnnounced;
+    std::vector<MidiEvent> lastMidi;
 };
 
 } // namespace korvelle::testing

@@ -49,7 +49,7 @@ TEST_F (Vst3Host, ParametersInOrderThenTheWrappersOwn)
     ASSERT_NE (nullptr, plugin);
     EXPECT_EQ (juce::String ("Korvelle"), plugin->getName());
     EXPECT_TRUE (plugin->acceptsMidi());
-    EXPECT_FALSE (plugin->producesMidi());
+    EXPECT_TRUE (plugin->producesMidi());
 
     const auto& params = plugin->getParameters();
     ASSERT_GE (params.size(), 65);

@@ -309,11 +309,17 @@ TEST_F (AudioCallback, AReleaseReachesTheVoiceItsKeyPlayed)
         EXPECT_TRUE (! engine().lead.sounding (v) || engine().lead.stage (v) == LeadStage::Release);
 }
 
-TEST_F (AudioCallback, MidiIsConsumed)
+TEST_F (AudioCallback, MidiIsConsumedButKeysPassOn)
 {
     noteOn (1, 60, 100);
+    noteOn (10, 36, 100); // a pad
+    controller (1, 64);
     block();
-    EXPECT_TRUE (midi.isEmpty());
+    ASSERT_EQ (1, sent.getNumEvents());
+    const auto passed = (*sent.begin()).getMessage();
+    EXPECT_TRUE (passed.isNoteOn());
+    EXPECT_EQ (60, passed.getNoteNumber());
+    EXPECT_EQ (1, passed.getChannel());
 }
 
 TEST_F (AudioCallback, MonoOutputIsTheAverageOfBothSides)

@@ -37,9 +37,15 @@ struct ProcessorFixture
         p->setValueNotifyingHost (p->convertTo0to1 (value));
     }
 
+    // What the last block sent. A host takes it and hands the next block a
+    // buffer holding that block's input only.
+    juce::MidiBuffer sent;
+
     void block()
     {
         processor->processBlock (buffer, midi);
+        sent.swapWith (midi);
+        midi.clear();
     }
 
     void noteOn (int channel, int note, int velocity) { midi.addEvent (juce::MidiMessage::noteOn (channel, note, (juce::uint8) velocity), 0); }

@@ -19,6 +19,8 @@ namespace
         for (int b = 0; b < blocks; ++b)
         {
             auto& m = out[(size_t) b];
+            // As a host prepares the buffer it hands the plug-in (the VST3 wrapper's size).
+            m.ensureSize (2048);
             for (int e = 0; e < 6; ++e)
             {
                 const int note = 24 + random.nextInt (80);
@@ -75,22 +77,33 @@ TEST (RealtimeSafety, CounterSeesAllocations)
 
 TEST (RealtimeSafety, AudioCallbackNeverAllocates)
 {
-    for (int channels : { 2, 1 })
+    // Stereo, mono, and mono beside every part on a bus of its own.
+    for (int channels : { 2, 1, 9 })
     {
         korvelle::testing::ProcessorFixture f;
-        if (channels == 1)
+        if (channels != 2)
         {
             auto layout = f.processor->getBusesLayout();
             layout.outputBuses.getReference (0) = juce::AudioChannelSet::mono();
+            for (int part = 1; part < layout.outputBuses.size() && channels > 1; ++part)
+                layout.outputBuses.getReference (part) = juce::AudioChannelSet::stereo();
             ASSERT_TRUE (f.processor->setBusesLayout (layout));
             f.processor->prepareToPlay (f.kRate, f.kBlock);
         }
+        ASSERT_EQ (channels, f.processor->getTotalNumOutputChannels());
         juce::AudioBuffer<float> buffer (channels, f.kBlock);
         auto midi = busyMidi (600);
 
         korvelle::testing::AllocationScope scope;
         exercise (*f.processor, buffer, midi);
         EXPECT_EQ (0u, scope.count()) << channels << " channel(s)";
+
+        // The pattern's notes went out too (no key comes in on channel 2).
+        int acidNotesSent = 0;
+        for (const auto& m : midi)
+            for (const auto event : m)
+                acidNotesSent += event.getMessage().isNoteOn() && event.getMessage().getChannel() == 2 ? 1 : 0;
+        EXPECT_GT (acidNotesSent, 0);
     }
 }
 
