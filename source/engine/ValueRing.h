@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace korvelle
@@ -41,7 +42,7 @@ public:
     int pending() const noexcept { return (write.load() - read.load() + kSlots) % kSlots; }
 
 private:
-    Value slots[kSlots] {};
+    Value slots[static_cast<std::size_t> (kSlots)] {};
     std::atomic<int32_t> write { 0 };
     std::atomic<int32_t> read { 0 };
 };
