@@ -1,6 +1,6 @@
 #include "generate/AcidGenerator.h"
 
-#include "GeneratorTesting.h"
+#include "support/GeneratorTesting.h"
 
 #include <gtest/gtest.h>
 
