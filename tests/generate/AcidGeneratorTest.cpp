@@ -9,11 +9,6 @@
 using namespace korvelle;
 using namespace korvelle::testing;
 
-namespace
-{
-    uint32_t spread (uint32_t n) { return n * 2654435769u; }
-}
-
 TEST (AcidGenerator, StepZeroAlwaysSoundsInKeyAndScale)
 {
     struct Case { int mood; int key; float density; };

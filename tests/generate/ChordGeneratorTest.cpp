@@ -7,11 +7,6 @@
 using namespace korvelle;
 using namespace korvelle::testing;
 
-namespace
-{
-    uint32_t spread (uint32_t n) { return n * 2654435769u; }
-}
-
 TEST (ChordGenerator, HeldChordsAreFourNotesAndTwentyEightTies)
 {
     for (bool seventh : { false, true })
