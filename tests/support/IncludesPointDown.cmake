@@ -1,5 +1,6 @@
 # Fails when a source file includes a header from a layer above its own or
-# beside it, or when the editor touches the engine other than by its port. Layers from the floor up; each may include only lower ones.
+# beside it, or when the editor touches the engine other than by its port and
+# the command kinds. Layers from the floor up; each may include only lower ones.
 #   model < dsp, generate < engine < processor < ui
 set(rank_model 0)
 set(rank_dsp 1)
