@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Tempo.h" // the range of SetTempo's target
+
 #include <cstdint>
 
 namespace korvelle

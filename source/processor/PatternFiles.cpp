@@ -108,6 +108,11 @@ bool writePatternWavLoop (const Pattern& pattern, const EngineSettings& settings
     return buffer.getNumSamples() > 0 && writeWav (buffer, file);
 }
 
+double patternWavLoopSeconds (const Pattern& pattern, double hostTempo) noexcept
+{
+    return (double) loopFrames (pattern, loopTempo (pattern, hostTempo)) / kLoopSampleRate;
+}
+
 bool patternWavLoopBytes (const Pattern& pattern, const EngineSettings& settings, double hostTempo, juce::MemoryBlock& bytes)
 {
     bytes.reset();

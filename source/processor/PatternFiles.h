@@ -21,6 +21,8 @@ bool writePatternMidi (const Pattern& pattern, const juce::File& file);
 // A render abandoned through the flag writes nothing and returns false.
 bool writePatternWavLoop (const Pattern& pattern, const EngineSettings& settings, double hostTempo, const juce::File& file,
                           const std::atomic<bool>* abandon = nullptr);
+// How long that loop plays, in seconds.
+double patternWavLoopSeconds (const Pattern& pattern, double hostTempo) noexcept;
 
 // The same two files' bytes, for a caller that writes them itself.
 bool patternMidiBytes (const Pattern& pattern, juce::MemoryBlock& bytes);

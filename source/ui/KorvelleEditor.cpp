@@ -1,8 +1,8 @@
 #include "ui/KorvelleEditor.h"
 
-#include "engine/LoopRender.h"
 #include "processor/FactoryPresets.h"
 #include "processor/ParamTable.h"
+#include "processor/PatternFiles.h"
 #include "ui/EditorLayout.h"
 #include "ui/EditorTexts.h"
 #include "ui/Fonts.h"
@@ -679,8 +679,7 @@ juce::File KorvelleEditor::writeWavForDrag()
     // (judged by the last render's speed), the busy cursor shows the pause
     // is work, not a hang.
     constexpr double kMomentSeconds = 0.2;
-    const double loopSeconds = (double) loopFrames (snapshot.pattern, loopTempo (snapshot.pattern, processor.getHostTempo()))
-                             / kLoopSampleRate;
+    const double loopSeconds = patternWavLoopSeconds (snapshot.pattern, processor.getHostTempo());
     const bool slow = loopSeconds * wavRenderCost > kMomentSeconds;
     if (slow)
         juce::MouseCursor::showWaitCursor();

@@ -2,7 +2,7 @@
 // know. The engine is fed the same commands, keys and settings on the same
 // samples and rendered in blocks of every size a host is likely to use.
 #include "EngineHarness.h"
-#include "SignalAnalysis.h"
+#include "support/SignalAnalysis.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "generate/MelodyGenerator.h"
 #include "generate/StepWriting.h"
 
-#include "GeneratorTesting.h"
+#include "support/GeneratorTesting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // A mixer in the host takes the parts apart: each part may leave the main mix
 // for a stereo pair of its own, while its sends still feed the main effects.
-#include "SignalAnalysis.h"
+#include "support/SignalAnalysis.h"
 
 #include "engine/Engine.h"
 

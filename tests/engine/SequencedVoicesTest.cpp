@@ -1,5 +1,5 @@
 #include "EngineHarness.h"
-#include "SignalAnalysis.h"
+#include "support/SignalAnalysis.h"
 
 #include <gtest/gtest.h>
 

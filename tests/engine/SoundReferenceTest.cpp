@@ -5,7 +5,7 @@
 // (only ever from code known to follow the formulas: the lead, for one, is
 // checked against its formulas written out plainly, LeadReferenceTest.cpp).
 #include "EngineHarness.h"
-#include "SignalAnalysis.h"
+#include "support/SignalAnalysis.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <ostream>
+#include <stdexcept>
+
 namespace korvelle::testing
 {
 
@@ -18,18 +21,41 @@ inline const char* const kParamNames[64] = {
     "Drums Level", "Drums Echo", "Lead Echo", "Lead Reverb", "Stutter Rate", "Keys Play", "Scale Lock", "Master",
 };
 
-// The built VST3 bundle, found and loaded through the framework's hosting.
-struct Vst3Fixture : ::testing::Test
+enum class Format
+{
+    vst3,
+    lv2,
+};
+
+inline void PrintTo (Format format, std::ostream* out)
+{
+    *out << (format == Format::vst3 ? "VST3" : "LV2");
+}
+
+// The built bundle of a format, found and loaded through the framework's
+// hosting as a DAW finds and loads it.
+struct HostFixture : ::testing::Test
 {
     juce::AudioPluginFormatManager formats;
     juce::OwnedArray<juce::PluginDescription> found;
 
-    void SetUp() override
+    void find (Format format)
     {
-        formats.addFormat (new juce::VST3PluginFormat());
-        juce::VST3PluginFormat vst3;
-        vst3.findAllTypesForFile (found, KORVELLE_VST3_BUNDLE);
-        ASSERT_EQ (1, found.size()) << "bundle: " << KORVELLE_VST3_BUNDLE;
+        if (format == Format::vst3)
+        {
+            auto* vst3 = new juce::VST3PluginFormat();
+            formats.addFormat (vst3);
+            vst3->findAllTypesForFile (found, KORVELLE_VST3_BUNDLE);
+            ASSERT_EQ (1, found.size()) << "bundle: " << KORVELLE_VST3_BUNDLE;
+            return;
+        }
+        auto* lv2 = new juce::LV2PluginFormat();
+        formats.addFormat (lv2);
+        const juce::File bundle (KORVELLE_LV2_BUNDLE);
+        const auto uris = lv2->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
+        ASSERT_TRUE (uris.contains (KORVELLE_LV2_URI)) << uris.joinIntoString (", ");
+        lv2->findAllTypesForFile (found, KORVELLE_LV2_URI);
+        ASSERT_EQ (1, found.size());
     }
 
     std::unique_ptr<juce::AudioPluginInstance> load (double rate = 48000.0, int block = 512)
@@ -41,6 +67,39 @@ struct Vst3Fixture : ::testing::Test
     }
 };
 
+struct Vst3Fixture : HostFixture
+{
+    void SetUp() override { find (Format::vst3); }
+};
+
+struct Lv2Fixture : HostFixture
+{
+    void SetUp() override { find (Format::lv2); }
+};
+
+// A hosted parameter by the name a host shows; null when none has it.
+inline juce::AudioProcessorParameter* byName (juce::AudioPluginInstance& plugin, const char* name)
+{
+    for (auto* p : plugin.getParameters())
+        if (p->getName (100) == name)
+            return p;
+    return nullptr;
+}
+
+// A hosted parameter by the instrument's own id. A VST3 host knows it by the
+// number the plug-in's wrapper makes of the id (its hash, kept positive for
+// hosts that read it as signed), an LV2 host by the URI the id ends.
+inline juce::AudioProcessorParameter& parameterById (juce::AudioPluginInstance& plugin, const char* id)
+{
+    const juce::String own (id);
+    const auto vst3Number = juce::String ((juce::uint32) own.hashCode() & 0x7fffffffu);
+    for (auto* p : plugin.getParameters())
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p))
+            if (const auto hostId = hosted->getParameterID(); hostId == vst3Number || hostId == own || hostId.endsWith (":" + own))
+                return *p;
+    throw std::invalid_argument ("the host lists no parameter " + own.toStdString());
+}
+
 inline void runBlocks (juce::AudioPluginInstance& plugin, int blocks)
 {
     juce::AudioBuffer<float> buffer (2, 512);
@@ -49,24 +108,6 @@ inline void runBlocks (juce::AudioPluginInstance& plugin, int blocks)
         juce::MidiBuffer midi;
         plugin.processBlock (buffer, midi);
     }
-}
-
-// Lets the plug-in's timers run, as a host's message loop would.
-inline void waitMessages (int ms)
-{
-    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-    while (juce::Time::getMillisecondCounter() < until)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-}
-
-// Playing at 48 kHz on a factory program, with its sounds and values
-// arrived as a host's message loop brings them.
-inline void playOnProgram (juce::AudioPluginInstance& plugin, int program)
-{
-    plugin.prepareToPlay (48000.0, 512);
-    plugin.setCurrentProgram (program);
-    runBlocks (plugin, 2);
-    waitMessages (200);
 }
 
 // Runs the message loop until the condition holds (a loaded machine may
@@ -82,6 +123,25 @@ bool waitFor (Condition condition, int ms)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     }
     return true;
+}
+
+// Playing at 48 kHz on a factory program, chosen as a host chooses it: blocks
+// run with the message loop until the instrument holds the program, then one
+// more block plays the pattern the program summoned.
+inline void playOnProgram (juce::AudioPluginInstance& plugin, int program)
+{
+    plugin.prepareToPlay (48000.0, 512);
+    juce::MemoryBlock before;
+    plugin.getStateInformation (before);
+    plugin.setCurrentProgram (program);
+    const bool applied = waitFor ([&] {
+        runBlocks (plugin, 1);
+        juce::MemoryBlock now;
+        plugin.getStateInformation (now);
+        return plugin.getCurrentProgram() == program && now != before;
+    }, 10000);
+    EXPECT_TRUE (applied) << "program " << program << " never came in";
+    runBlocks (plugin, 1);
 }
 
 // The instrument's own state block, as a VST3 host's saved state wraps it

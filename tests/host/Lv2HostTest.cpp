@@ -15,39 +15,7 @@ using namespace korvelle::testing;
 
 namespace
 {
-    struct Lv2Host : ::testing::Test
-    {
-        juce::AudioPluginFormatManager formats;
-        juce::OwnedArray<juce::PluginDescription> found;
-        juce::LV2PluginFormat* lv2 = nullptr;
-
-        void SetUp() override
-        {
-            lv2 = new juce::LV2PluginFormat();
-            formats.addFormat (lv2);
-            const juce::File bundle (KORVELLE_LV2_BUNDLE);
-            const auto uris = lv2->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
-            ASSERT_TRUE (uris.contains (KORVELLE_LV2_URI)) << uris.joinIntoString (", ");
-            lv2->findAllTypesForFile (found, KORVELLE_LV2_URI);
-            ASSERT_EQ (1, found.size());
-        }
-
-        std::unique_ptr<juce::AudioPluginInstance> load (double rate = 48000.0, int block = 512)
-        {
-            juce::String error;
-            auto instance = formats.createPluginInstance (*found[0], rate, block, error);
-            EXPECT_NE (nullptr, instance) << error;
-            return instance;
-        }
-    };
-
-    juce::AudioProcessorParameter* byName (juce::AudioPluginInstance& plugin, const char* name)
-    {
-        for (auto* p : plugin.getParameters())
-            if (p->getName (100) == name)
-                return p;
-        return nullptr;
-    }
+    using Lv2Host = Lv2Fixture;
 
     // A parameter's value in a state block the framework's LV2 host saved: the
     // instrument's own block, base-64 inside the host's description.
@@ -144,31 +112,6 @@ TEST_F (Lv2Host, PlaysKeys)
     EXPECT_TRUE (std::isfinite (peak));
     EXPECT_GT (peak, 0.01f) << "the keys play the lead";
     plugin->releaseResources();
-}
-
-TEST_F (Lv2Host, StateRoundTripsThroughASecondInstance)
-{
-    auto first = load();
-    ASSERT_NE (nullptr, first);
-    playOnProgram (*first, 9);
-    byName (*first, "DJ Filter")->setValueNotifyingHost (0.25f);
-    byName (*first, "Drum Kit")->setValueNotifyingHost (1.0f); // the last kit
-    runBlocks (*first, 1);
-    juce::MemoryBlock state;
-    first->getStateInformation (state);
-    ASSERT_GT (state.getSize(), 8u);
-
-    auto second = load (44100.0, 256);
-    ASSERT_NE (nullptr, second);
-    second->prepareToPlay (44100.0, 256);
-    second->setStateInformation (state.getData(), (int) state.getSize());
-    runBlocks (*second, 1);
-    waitMessages (100);
-    for (const char* name : kParamNames)
-        EXPECT_NEAR (byName (*first, name)->getValue(), byName (*second, name)->getValue(), 1e-6f) << name;
-    juce::MemoryBlock again;
-    second->getStateInformation (again);
-    EXPECT_EQ (state, again) << "pattern, scenes and preset came back whole";
 }
 
 TEST_F (Lv2Host, SaveHoldsAValueSetJustBefore)

@@ -2,7 +2,6 @@
 // its run() does to the host's audio thread, what it tells the host after a
 // restore, and what it leaves behind when its last instance goes.
 #include "host/BlockingLocks.h"
-#include "host/HostTesting.h"
 #include "host/RawLv2Host.h"
 
 #include <gtest/gtest.h>
@@ -126,9 +125,9 @@ TEST (Lv2Presets, StayUnderTheLimitersCeiling)
         RawLv2Host host (rate, block);
         ASSERT_TRUE (host.isLoaded());
         host.run();
+        // The restore applies the program's whole sound before it returns;
+        // the first block plays the pattern it summons.
         ASSERT_EQ (LV2_STATE_SUCCESS, host.restore (host.programPreset (program)));
-        // A program chosen off the plug-in's message thread is applied there.
-        waitMessages (150);
 
         float peak = 0.0f;
         bool finite = true;

@@ -17,14 +17,6 @@ namespace
     constexpr int kParts = 4;
     const char* const kPartNames[kParts] = { "Drums", "Acid", "Bass", "Lead" };
 
-    juce::AudioProcessorParameter* byName (juce::AudioPluginInstance& plugin, const char* name)
-    {
-        for (auto* p : plugin.getParameters())
-            if (p->getName (100) == name)
-                return p;
-        return nullptr;
-    }
-
     float peak (const float* x, int n)
     {
         float p = 0.0f;
@@ -74,9 +66,9 @@ TEST_F (PartBusesVst3, EachPartAloneOnItsBus)
             layout.outputBuses.getReference (1 + p) = juce::AudioChannelSet::stereo();
         ASSERT_TRUE (plugin->setBusesLayout (layout));
         plugin->prepareToPlay (48000.0, 512);
-        byName (*plugin, "Keys Play")->setValueNotifyingHost ((float) part / 3.0f);
-        byName (*plugin, "Echo")->setValueNotifyingHost (0.0f);
-        byName (*plugin, "Reverb")->setValueNotifyingHost (0.0f);
+        parameterById (*plugin, "playTarget").setValueNotifyingHost ((float) part / 3.0f);
+        parameterById (*plugin, "echoMix").setValueNotifyingHost (0.0f);
+        parameterById (*plugin, "revMix").setValueNotifyingHost (0.0f);
 
         juce::AudioBuffer<float> buffer (10, 512);
         std::vector<float> loudest (10, 0.0f);

@@ -215,7 +215,7 @@ TEST (Vst3Controller, AFlippedBitInTheStateTrailerNeverCrashes)
     juce::String error;
     auto author = formats.createPluginInstance (*found[0], 48000.0, 512, error);
     ASSERT_NE (nullptr, author) << error;
-    author->getParameters()[4]->setValueNotifyingHost (0.42f);
+    parameterById (*author, "acidCut").setValueNotifyingHost (0.42f);
     juce::MemoryBlock hostState;
     author->getStateInformation (hostState);
     const auto wrapping = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
@@ -241,8 +241,8 @@ TEST (Vst3Controller, AFlippedBitInTheStateTrailerNeverCrashes)
         state.getChildByName ("IComponent")->addTextElement (damaged.toBase64Encoding());
         juce::MemoryBlock block;
         juce::AudioProcessor::copyXmlToBinary (state, block);
-        loader->getParameters()[4]->setValueNotifyingHost (0.1f);
+        parameterById (*loader, "acidCut").setValueNotifyingHost (0.1f);
         loader->setStateInformation (block.getData(), (int) block.getSize());
-        EXPECT_NEAR (0.42f, loader->getParameters()[4]->getValue(), 1e-6f) << "bit " << bit;
+        EXPECT_NEAR (0.42f, parameterById (*loader, "acidCut").getValue(), 1e-6f) << "bit " << bit;
     }
 }

@@ -63,11 +63,12 @@ TEST_F (Vst3Host, ParametersInOrderThenTheWrappersOwn)
     EXPECT_GT (midiControllerParams, 0) << "controllers must reach the instrument in VST3 hosts";
 
     // A choice reaches the host as its steps and their texts.
-    EXPECT_EQ (7, params[32]->getNumSteps());
-    EXPECT_EQ (juce::String ("VOX FORMANT"), params[32]->getText (2.0f / 6.0f, 100));
+    auto& leadSound = parameterById (*plugin, "leadMode");
+    EXPECT_EQ (7, leadSound.getNumSteps());
+    EXPECT_EQ (juce::String ("VOX FORMANT"), leadSound.getText (2.0f / 6.0f, 100));
 
-    EXPECT_EQ (juce::String ("OPEN"), params[0]->getCurrentValueAsText());
-    EXPECT_EQ (juce::String ("1.5/16"), params[41]->getCurrentValueAsText());
+    EXPECT_EQ (juce::String ("OPEN"), parameterById (*plugin, "filter").getCurrentValueAsText());
+    EXPECT_EQ (juce::String ("1.5/16"), parameterById (*plugin, "echoTime").getCurrentValueAsText());
 }
 
 TEST_F (Vst3Host, ProcessesBlocksWithMidi)
@@ -112,8 +113,8 @@ TEST_F (Vst3Host, SameSamplesAtEveryBlockSize)
         // A new instance holds its first pattern's sounds from the start:
         // nothing arrives later that could land in the middle of a render.
         plugin->prepareToPlay (48000.0, block);
-        plugin->getParameters()[32]->setValueNotifyingHost (2.0f / 6.0f); // Lead Sound: VOX FORMANT
-        plugin->getParameters()[35]->setValueNotifyingHost (0.4f);        // Vibrato
+        parameterById (*plugin, "leadMode").setValueNotifyingHost (2.0f / 6.0f); // VOX FORMANT
+        parameterById (*plugin, "leadVib").setValueNotifyingHost (0.4f);
         juce::AudioBuffer<float> buffer (2, block);
         for (int start = 0; start < total; start += block)
         {
@@ -142,26 +143,6 @@ TEST_F (Vst3Host, SameSamplesAtEveryBlockSize)
             ++first;
         EXPECT_EQ (reference.size(), first) << "blocks of " << block << " differ from sample " << first;
     }
-}
-
-TEST_F (Vst3Host, StateRoundTripsThroughASecondInstance)
-{
-    auto first = load();
-    ASSERT_NE (nullptr, first);
-    const auto& params = first->getParameters();
-    params[0]->setValueNotifyingHost (0.25f);
-    params[16]->setValueNotifyingHost (1.0f); // kit: last choice
-    params[53]->setValueNotifyingHost (0.0f); // key C
-
-    juce::MemoryBlock state;
-    first->getStateInformation (state);
-    ASSERT_GT (state.getSize(), 8u);
-
-    auto second = load();
-    ASSERT_NE (nullptr, second);
-    second->setStateInformation (state.getData(), (int) state.getSize());
-    for (int i = 0; i < 64; ++i)
-        EXPECT_NEAR (first->getParameters()[i]->getValue(), second->getParameters()[i]->getValue(), 1e-6f) << i;
 }
 
 TEST_F (Vst3Host, FactoryPresetsAreThePrograms)
@@ -220,20 +201,22 @@ TEST_F (Vst3Host, ProgramChangeWritesThePresetsPattern)
         ASSERT_NE (nullptr, plugin);
         plugin->prepareToPlay (48000.0, 512);
         runBlocks (*plugin, 2);
-        waitMessages (100);
         const auto before = patternOf (*plugin);
         ASSERT_TRUE (before.startsWith ("4128.")) << "the instrument's own state is readable through the host's";
         plugin->setCurrentProgram (24); // "Machine Gun Snares": styles 1 and 4, kit 3
-        // As a host does: blocks keep coming while the message loop runs.
-        auto kitArrived = [&] {
+        // As a host does: blocks keep coming while the message loop runs,
+        // until the program's pattern plays and its values reached the host.
+        auto& kit = parameterById (*plugin, "kit");
+        auto& styleA = parameterById (*plugin, "styleA");
+        auto arrived = [&] {
             runBlocks (*plugin, 1);
-            return std::abs (plugin->getParameters()[16]->getValue() - 0.75f) < 1e-4f;
+            return std::abs (kit.getValue() - 0.75f) < 1e-4f && std::abs (styleA.getValue() - 1.0f / 14.0f) < 1e-4f
+                   && patternOf (*plugin) != before;
         };
-        waitFor (kitArrived, 5000);
-        waitFor ([&] { runBlocks (*plugin, 1); return false; }, 200); // and anything else still due
+        EXPECT_TRUE (waitFor (arrived, 10000));
         EXPECT_EQ (24, plugin->getCurrentProgram());
-        EXPECT_NEAR (0.75f, plugin->getParameters()[16]->getValue(), 1e-4f) << "its kit reached the host's parameter";
-        EXPECT_NEAR (1.0f / 14.0f, plugin->getParameters()[48]->getValue(), 1e-4f) << "style A";
+        EXPECT_NEAR (0.75f, kit.getValue(), 1e-4f) << "its kit reached the host's parameter";
+        EXPECT_NEAR (1.0f / 14.0f, styleA.getValue(), 1e-4f) << "style A";
         pattern = patternOf (*plugin);
         EXPECT_NE (before, pattern);
         plugin->releaseResources();
@@ -253,9 +236,8 @@ TEST_F (Vst3Host, RestoredInstanceSavesTheSameState)
     ASSERT_NE (nullptr, second);
     second->prepareToPlay (44100.0, 256);
     second->setStateInformation (state.getData(), (int) state.getSize());
-    waitMessages (100);
     juce::MemoryBlock again;
-    second->getStateInformation (again);
+    EXPECT_TRUE (waitFor ([&] { second->getStateInformation (again); return again == state; }, 10000));
     EXPECT_EQ (state, again);
     EXPECT_EQ (9, second->getCurrentProgram());
 }
@@ -291,7 +273,7 @@ TEST_F (Vst3Host, EveryParameterReadsBackWhatARestoredStateHolds)
     juce::Random random (20261214);
     for (int i = 0; i < 64; ++i)
         params[i]->setValueNotifyingHost (random.nextFloat());
-    params[62]->setValueNotifyingHost (0.59f); // Scale Lock, a toggle, left between its two values
+    parameterById (*plugin, "scaleLock").setValueNotifyingHost (0.59f); // a toggle, left between its two values
     runBlocks (*plugin, 1);
     plugin->setStateInformation (state.getData(), (int) state.getSize());
     for (int i = 0; i < 64; ++i)

@@ -102,7 +102,7 @@ TEST_F (Vst3Reload, AProgramChosenBeforeTheRestoreNeverComesBack)
     ASSERT_NE (nullptr, author);
     choose (*author, 5);
     runBlocks (*author, 2);
-    author->getParameters()[4]->setValueNotifyingHost (0.42f); // Acid Cutoff
+    parameterById (*author, "acidCut").setValueNotifyingHost (0.42f);
     runBlocks (*author, 1);
     juce::MemoryBlock project;
     author->getStateInformation (project);
@@ -154,15 +154,15 @@ TEST_F (Vst3Reload, ProgramsApplyEvenWhenAlreadyCurrent)
     const auto patternOfProgram = ownStateOf (*plugin)->getStringAttribute ("pattern");
 
     // A tweak, then the same program again: its values and pattern come back.
-    plugin->getParameters()[4]->setValueNotifyingHost (0.9f);
-    plugin->getParameters()[16]->setValueNotifyingHost (1.0f);
+    parameterById (*plugin, "acidCut").setValueNotifyingHost (0.9f);
+    parameterById (*plugin, "kit").setValueNotifyingHost (1.0f);
     runBlocks (*plugin, 1);
     choose (*plugin, 0);
     runBlocks (*plugin, 2);
     values = savedValues (*plugin);
     EXPECT_NEAR (0.28, values.at ("acidCut"), 1e-6);
     EXPECT_NE (4.0, values.at ("kit"));
-    EXPECT_NEAR (0.28f, plugin->getParameters()[4]->getValue(), 1e-6f) << "the host shows the program's value";
+    EXPECT_NEAR (0.28f, parameterById (*plugin, "acidCut").getValue(), 1e-6f) << "the host shows the program's value";
     EXPECT_EQ (patternOfProgram, ownStateOf (*plugin)->getStringAttribute ("pattern"));
 }
 

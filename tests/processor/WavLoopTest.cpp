@@ -49,6 +49,7 @@ TEST (LoopLength, FramesFollowTheLongestTrackAndTheTempo)
     p.tempo = 120.0f;
     EXPECT_EQ (120.0, loopTempo (p, 0.0));
     EXPECT_EQ (192000, loopFrames (p, loopTempo (p, 0.0))) << "32 steps at 120 BPM: 4 seconds";
+    EXPECT_EQ (4.0, patternWavLoopSeconds (p, 0.0)) << "what the editor judges a render's wait by";
     EXPECT_EQ (100.0, loopTempo (p, 100.0)) << "the host's tempo wins";
     p.tempo = 30.0f;
     EXPECT_EQ (40.0, loopTempo (p, 0.0));

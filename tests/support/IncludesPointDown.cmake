@@ -1,5 +1,6 @@
 # Fails when a source file includes a header from a layer above its own or
-# beside it, or when the editor touches the engine other than by its port. Layers from the floor up; each may include only lower ones.
+# beside it, or when the editor touches the engine other than by its port and
+# the command kinds. Layers from the floor up; each may include only lower ones.
 #   model < dsp, generate < engine < processor < ui
 set(rank_model 0)
 set(rank_dsp 1)
@@ -23,10 +24,33 @@ foreach(layer model dsp generate engine processor ui)
         endforeach()
     endforeach()
 endforeach()
-# The editor reaches the engine through its port alone.
-file(GLOB ui_files "${SOURCE_DIR}/ui/*.h" "${SOURCE_DIR}/ui/*.cpp")
+# The editor reaches the engine through its port and the command kinds alone:
+# of the engine's headers it may include those two and what they include.
+cmake_policy(SET CMP0057 NEW) # if(... IN_LIST ...) in script mode
+set(seam "")
+set(pending engine/EditorPort.h engine/EngineCommand.h)
+while(pending)
+    list(POP_FRONT pending header)
+    if(header IN_LIST seam)
+        continue()
+    endif()
+    list(APPEND seam "${header}")
+    file(STRINGS "${SOURCE_DIR}/${header}" inner REGEX "^#include \"engine/")
+    foreach(line ${inner})
+        string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" included "${line}")
+        list(APPEND pending "${included}")
+    endforeach()
+endwhile()
+file(GLOB_RECURSE ui_files "${SOURCE_DIR}/ui/*.h" "${SOURCE_DIR}/ui/*.cpp")
 foreach(f ${ui_files})
-    file(STRINGS "${f}" hits REGEX "engine/Engine\\.h|getEngine|Engine&")
+    file(STRINGS "${f}" includes REGEX "^#include \"engine/")
+    foreach(line ${includes})
+        string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" included "${line}")
+        if(NOT included IN_LIST seam)
+            string(APPEND faults "  ${f}: ${line} (the editor's seam is ${seam})\n")
+        endif()
+    endforeach()
+    file(STRINGS "${f}" hits REGEX "getEngine|Engine&")
     foreach(line ${hits})
         string(APPEND faults "  ${f}: ${line}\n")
     endforeach()

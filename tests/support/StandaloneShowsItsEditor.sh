@@ -4,14 +4,10 @@
 # editor at its full size, and keeps a screenshot.
 #   StandaloneShowsItsEditor.sh <standalone program> <output folder>
 set -euo pipefail
+. "$(dirname "$0")/OnAVirtualDisplay.sh" 1600x1000 "$@"
 app="$1"
 out="$2"
 mkdir -p "$out"
-
-if [ -z "${KORVELLE_ON_VIRTUAL_DISPLAY:-}" ]; then
-  export KORVELLE_ON_VIRTUAL_DISPLAY=1
-  exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$@"
-fi
 
 "$app" >"$out/standalone.log" 2>&1 &
 pid=$!

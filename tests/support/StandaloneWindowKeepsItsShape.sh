@@ -6,14 +6,10 @@
 # Every wait is for a condition (a window, a property, a size), never a time.
 #   StandaloneWindowKeepsItsShape.sh <standalone program> <output folder>
 set -euo pipefail
+. "$(dirname "$0")/OnAVirtualDisplay.sh" 2600x1700 "$@"
 app="$1"
 out="$2"
 mkdir -p "$out"
-
-if [ -z "${KORVELLE_ON_VIRTUAL_DISPLAY:-}" ]; then
-  export KORVELLE_ON_VIRTUAL_DISPLAY=1
-  exec xvfb-run -a -s "-screen 0 2600x1700x24" "$0" "$@"
-fi
 
 # A private settings folder, so the user's window position and devices are
 # neither read nor written.

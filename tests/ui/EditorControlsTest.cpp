@@ -386,7 +386,7 @@ namespace
     // memory until the loop runs; a host's loop always runs.
     void flushMessages()
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        EXPECT_TRUE (EditorFixture::dispatchPosted());
     }
 }
 

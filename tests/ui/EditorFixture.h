@@ -114,6 +114,15 @@ struct EditorFixture : ::testing::Test
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
         return condition();
     }
+
+    // Runs the message loop until everything posted before this call has been
+    // delivered: a message posted after them arrives after them.
+    static bool dispatchPosted()
+    {
+        auto delivered = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+        return dispatchUntil ([delivered] { return *delivered; });
+    }
 };
 
 } // namespace korvelle::testing

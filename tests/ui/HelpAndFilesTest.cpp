@@ -95,7 +95,7 @@ TEST_F (EditorFixture, ALanguageChangeRebuildsTheOpenHelp)
     auto* panel = editor->getHelpPanel();
     panel->mouseUp (mouseAt (*panel, { 5.0f, 5.0f }));
     close();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_TRUE (dispatchPosted());
 }
 
 namespace

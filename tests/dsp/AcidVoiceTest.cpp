@@ -1,6 +1,6 @@
 #include "dsp/AcidVoice.h"
 
-#include "SignalAnalysis.h"
+#include "support/SignalAnalysis.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "dsp/DrumBank.h"
 #include "dsp/LeadPool.h"
 
-#include "SignalAnalysis.h"
+#include "support/SignalAnalysis.h"
 
 #include <gtest/gtest.h>
 #include <hwy/targets.h>

@@ -1,6 +1,6 @@
 #include "dsp/LeadPool.h"
 
-#include "SignalAnalysis.h"
+#include "support/SignalAnalysis.h"
 
 #include <gtest/gtest.h>
 

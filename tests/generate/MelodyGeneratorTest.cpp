@@ -1,6 +1,6 @@
 #include "generate/MelodyGenerator.h"
 
-#include "GeneratorTesting.h"
+#include "support/GeneratorTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,6 @@ using namespace korvelle::testing;
 
 namespace
 {
-    uint32_t spread (uint32_t n) { return n * 2654435769u; }
-
     Track melodyOf (int mood, int key, int shape, float density, uint32_t seed)
     {
         Track t;

@@ -1,6 +1,6 @@
 #include "generate/AcidGenerator.h"
 
-#include "GeneratorTesting.h"
+#include "support/GeneratorTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,6 @@
 
 using namespace korvelle;
 using namespace korvelle::testing;
-
-namespace
-{
-    uint32_t spread (uint32_t n) { return n * 2654435769u; }
-}
 
 TEST (AcidGenerator, StepZeroAlwaysSoundsInKeyAndScale)
 {

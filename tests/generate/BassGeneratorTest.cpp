@@ -1,6 +1,6 @@
 #include "generate/BassGenerator.h"
 
-#include "GeneratorTesting.h"
+#include "support/GeneratorTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,6 @@ using namespace korvelle::testing;
 
 namespace
 {
-    uint32_t spread (uint32_t n) { return n * 2654435769u; }
-
     Track bassOf (int shape, int mood, int key, const Track& drums, uint32_t seed)
     {
         Track t;

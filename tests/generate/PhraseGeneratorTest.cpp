@@ -1,6 +1,6 @@
 #include "generate/PhraseGenerator.h"
 
-#include "GeneratorTesting.h"
+#include "support/GeneratorTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,6 @@ using namespace korvelle::testing;
 
 namespace
 {
-    uint32_t spread (uint32_t n) { return n * 2654435769u; }
-
     // A simple line: a note every four steps, rising through the scale.
     Track line (int mood, int key)
     {

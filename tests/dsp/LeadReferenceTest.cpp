@@ -4,7 +4,7 @@
 // difference stays 60 dB below the sound. KORVELLE_SHOW_MARGINS=1 prints
 // each case's margin.
 #include "ScalarLead.h"
-#include "SignalAnalysis.h"
+#include "support/SignalAnalysis.h"
 
 #include "dsp/LeadPool.h"
 

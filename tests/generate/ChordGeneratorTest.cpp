@@ -1,16 +1,11 @@
 #include "generate/ChordGenerator.h"
 
-#include "GeneratorTesting.h"
+#include "support/GeneratorTesting.h"
 
 #include <gtest/gtest.h>
 
 using namespace korvelle;
 using namespace korvelle::testing;
-
-namespace
-{
-    uint32_t spread (uint32_t n) { return n * 2654435769u; }
-}
 
 TEST (ChordGenerator, HeldChordsAreFourNotesAndTwentyEightTies)
 {

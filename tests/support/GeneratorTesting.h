@@ -19,6 +19,12 @@ struct Seeded
     Seeded (const Seeded&) = delete;
 };
 
+// Seeds far apart for n = 1, 2, 3...: a small seed gives small first draws.
+inline uint32_t spread (uint32_t n)
+{
+    return n * 2654435769u;
+}
+
 // How many draws took the state from `from` to `to` (-1 if not within limit).
 inline int drawsBetween (uint32_t from, uint32_t to, int limit = 10000)
 {

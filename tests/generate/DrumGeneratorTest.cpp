@@ -1,6 +1,6 @@
 #include "generate/DrumGenerator.h"
 
-#include "GeneratorTesting.h"
+#include "support/GeneratorTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -207,7 +207,7 @@ TEST (ChopTrack, ShortTracksWrapWithoutDrawingPositions)
     const float amount = 0.1f; // one round, reversed with chance 0.03
     for (uint32_t n = 1; n <= 3000; ++n)
     {
-        const uint32_t seed = n * 2654435769u; // small seeds give small first draws
+        const uint32_t seed = spread (n);
         Seeded probe (seed);
         const bool chunkOfFour = ! (probe.draws.uniform() < 0.5f);
         if (! chunkOfFour)
