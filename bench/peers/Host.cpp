@@ -64,7 +64,7 @@ const LilvPlugin* Host::find (const std::string& uri, std::string& why) const
     const LilvPlugin* plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (lilvWorld), node);
     lilv_node_free (node);
     if (plugin == nullptr)
-        why = "not installed";
+        why = "no plug-in of that URI was found";
     return plugin;
 }
 

@@ -31,7 +31,7 @@ struct Settings
 {
     std::string bundle = KORVELLE_DEFAULT_BUNDLE;
     double seconds = 20.0;       // of each measurement of the acid line and of each lead sound
-    double presetSeconds = 8.0;  // of each factory preset
+    double presetSeconds = 16.0; // of each factory preset
     double chunk = 1.0;          // of audio on one side before the other takes its turn
     int firstPreset = 0, lastPreset = -1;
     std::string chainLead = peer::kJx10;
@@ -166,11 +166,14 @@ public:
     }
 
 private:
+    // A fresh instance of the instrument; empty (and said why) when it does not start.
     Rig korvelle()
     {
         std::string why;
         Rig rig (host, "Korvelle");
         rig.addInstrument (Plugin::load (host, kKorvelleUri, why));
+        if (rig.empty())
+            std::cerr << "the instrument did not start: " << why << '\n';
         return rig;
     }
 
@@ -183,6 +186,8 @@ private:
     void acidLine()
     {
         Rig k = korvelle();
+        if (k.empty())
+            return;
         controls.set (k.instrument (0), "playTarget", choiceValue ("playTarget", "ACID"));
         std::vector<Rig> peers;
         peers.push_back (loader.single (peer::kSo404, "SO-404"));
@@ -227,6 +232,8 @@ private:
         for (const auto& [value, modeName] : modes)
         {
             Rig k = korvelle();
+            if (k.empty())
+                continue;
             controls.set (k.instrument (0), "playTarget", choiceValue ("playTarget", "LEAD"));
             controls.set (k.instrument (0), "leadMode", value);
             std::vector<Rig> rigs;
@@ -275,7 +282,7 @@ private:
         for (int p = settings.firstPreset; p <= last; ++p)
         {
             Rig k = korvelle();
-            if (! controls.applyPreset (k.instrument (0), p))
+            if (k.empty() || ! controls.applyPreset (k.instrument (0), p))
             {
                 std::cerr << "skipped preset " << p << ": its state does not restore\n";
                 continue;

@@ -7,10 +7,15 @@ namespace korvelle::peers
 
 std::unique_ptr<Plugin> PeerLoader::load (const std::string& uri)
 {
+    if (failed.count (uri) != 0)
+        return nullptr;
     std::string why;
     auto plugin = Plugin::load (host, uri, why);
-    if (plugin == nullptr && reported.insert (uri).second)
+    if (plugin == nullptr)
+    {
+        failed.insert (uri);
         std::cerr << "skipped " << uri << ": " << why << '\n';
+    }
     return plugin;
 }
 

@@ -25,8 +25,8 @@ namespace peer
     constexpr const char* kLimiter = "http://drobilla.net/plugins/mda/Limiter";
 } // namespace peer
 
-// Loads plug-ins by URI; one that cannot be had is skipped, and said so on
-// standard error once.
+// Loads plug-ins by URI; one that cannot be had is skipped, said so on
+// standard error, and not tried again.
 class PeerLoader
 {
 public:
@@ -45,7 +45,7 @@ public:
 
 private:
     Host& host;
-    std::set<std::string> reported;
+    std::set<std::string> failed;
 };
 
 } // namespace korvelle::peers

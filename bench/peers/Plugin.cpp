@@ -74,7 +74,7 @@ std::unique_ptr<Plugin> Plugin::load (Host& host, const std::string& uri, std::s
     p->lilvInstance = lilv_plugin_instantiate (description, host.sampleRate(), p->features.data());
     if (p->lilvInstance == nullptr)
     {
-        why = "refused to start";
+        why = "did not start (its library did not open, or it refused the host)";
         return nullptr;
     }
     if (! p->connectPorts (why))

@@ -14,11 +14,15 @@ Rig::Rig (Host& h, std::string name) : host (h), label (std::move (name))
 
 void Rig::addInstrument (std::unique_ptr<Plugin> plugin, int channel, int playOn)
 {
+    if (plugin == nullptr)
+        return;
     instruments.push_back ({ std::move (plugin), channel, playOn });
 }
 
 void Rig::addEffect (std::unique_ptr<Plugin> plugin)
 {
+    if (plugin == nullptr)
+        return;
     effects.push_back (std::move (plugin));
 }
 
