@@ -10,6 +10,7 @@
 #include "Report.h"
 #include "Rig.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -23,7 +24,6 @@ namespace
 {
 
 constexpr double kSampleRate = 48000.0;
-constexpr int kBlock = 256;
 constexpr double kWarmUpSeconds = 0.5;
 constexpr uint8_t kMidiStart = 0xfa;
 
@@ -33,6 +33,7 @@ struct Settings
     double seconds = 20.0;       // of each measurement of the acid line and of each lead sound
     double presetSeconds = 16.0; // of each factory preset
     double chunk = 1.0;          // of audio on one side before the other takes its turn
+    double block = 256;          // frames of one run() call
     int firstPreset = 0, lastPreset = -1;
     std::string chainLead = peer::kJx10;
     bool acid = true, lead = true, presets = true;
@@ -40,7 +41,7 @@ struct Settings
 };
 
 const char* const kUsage =
-    "usage: korvelle_peer_bench [--bundle DIR] [--seconds S] [--preset-seconds S] [--chunk S]\n"
+    "usage: korvelle_peer_bench [--bundle DIR] [--seconds S] [--preset-seconds S] [--chunk S] [--block FRAMES]\n"
     "                           [--presets FIRST-LAST] [--chain-lead jx10|synthv1] [--only acid|lead|presets] [--parts]\n";
 
 bool parse (int argc, char** argv, Settings& s)
@@ -73,6 +74,11 @@ bool parse (int argc, char** argv, Settings& s)
         else if (a == "--chunk")
         {
             if (! positive (s.chunk))
+                return false;
+        }
+        else if (a == "--block")
+        {
+            if (! positive (s.block) || s.block != std::floor (s.block) || s.block < 16 || s.block > 8192)
                 return false;
         }
         else if (a == "--parts")
@@ -140,7 +146,7 @@ struct TableRow
 class PeerBench
 {
 public:
-    PeerBench (const Settings& s) : settings (s), host (kSampleRate, kBlock, s.bundle), controls (host), loader (host) {}
+    PeerBench (const Settings& s) : settings (s), host (kSampleRate, static_cast<int> (s.block), s.bundle), controls (host), loader (host) {}
 
     bool instrumentLoads()
     {
@@ -154,6 +160,9 @@ public:
 
     void run()
     {
+        std::cout << "48 kHz, blocks of " << host.maxBlock() << " frames, turns of " << settings.chunk
+                  << " s; one timing of run() costs " << figure (Plugin::timingCost() * 1e6)
+                  << " us by itself, taken off every figure\n";
         if (settings.acid)
             acidLine();
         if (settings.lead)

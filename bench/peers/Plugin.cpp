@@ -34,6 +34,25 @@ namespace
         return name;
     }
 
+    // What one timing adds by itself: the thread's CPU clock is a system call
+    // (in a virtual machine a dear one), and the part of it on either side of
+    // the reading lands inside the stretch timed. The median of many empty
+    // timings, taken once.
+    double clockReadCost()
+    {
+        static const double cost = [] {
+            std::vector<double> empty (2001);
+            for (auto& e : empty)
+            {
+                const double before = bench::threadCpuSeconds();
+                e = bench::threadCpuSeconds() - before;
+            }
+            std::nth_element (empty.begin(), empty.begin() + 1000, empty.end());
+            return empty[1000];
+        }();
+        return cost;
+    }
+
     std::string missingFeature (const LilvPlugin* plugin)
     {
         LilvNodes* required = lilv_plugin_get_required_features (plugin);
@@ -246,7 +265,8 @@ void Plugin::run (uint32_t frames)
 
     const double before = bench::threadCpuSeconds();
     lilv_instance_run (lilvInstance, frames);
-    cpuSeconds += bench::threadCpuSeconds() - before;
+    timedSeconds += bench::threadCpuSeconds() - before;
+    ++runs;
     framesRun += frames;
 
     // The main pair only: further outputs carry single parts before the mix.
@@ -255,6 +275,16 @@ void Plugin::run (uint32_t frames)
             peak = std::max (peak, std::abs (audioOuts[c][s]));
     worker.afterRun();
     startEvents();
+}
+
+double Plugin::cpuSeconds() const
+{
+    return std::max (0.0, timedSeconds - static_cast<double> (runs) * clockReadCost());
+}
+
+double Plugin::timingCost()
+{
+    return clockReadCost();
 }
 
 void Plugin::forEachMidiOut (const std::function<void (uint32_t, const uint8_t*, uint32_t)>& fn) const

@@ -46,8 +46,8 @@ public:
     void addMidi (uint32_t frame, const TimedMidi& message);
     void addPatchSet (uint32_t frame, LV2_URID property, LV2_URID type, const void* value, uint32_t size);
 
-    // Runs one block (the thread's CPU time of the call is added to
-    // cpuSeconds), then the worker, then starts the next block's events.
+    // Runs one block (the thread's CPU time of the call is added up), then
+    // the worker, then starts the next block's events.
     void run (uint32_t frames);
 
     // The MIDI the last run() sent, with its frame in that block.
@@ -56,9 +56,15 @@ public:
     // Loudest sample of the first two outputs since the last reset: whether
     // it made sound at all.
     float peak = 0.0f;
-    double cpuSeconds = 0.0;
     int64_t framesRun = 0;
-    void resetCounters() { peak = 0.0f; cpuSeconds = 0.0; framesRun = 0; }
+    void resetCounters() { peak = 0.0f; timedSeconds = 0.0; runs = 0; framesRun = 0; }
+
+    // The CPU time of the run() calls since the last reset, without what
+    // reading the clock itself costs.
+    double cpuSeconds() const;
+
+    // What one timing of run() costs by itself, in seconds.
+    static double timingCost();
 
 private:
     Plugin (Host&, const LilvPlugin*);
@@ -88,6 +94,8 @@ private:
     LV2_Atom_Forge forge {};
     LV2_Atom_Forge_Frame sequenceFrame {};
     LV2_URID midiEvent = 0, chunkType = 0, sequenceType = 0;
+    double timedSeconds = 0.0;
+    int64_t runs = 0;
 };
 
 } // namespace korvelle::peers

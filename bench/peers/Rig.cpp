@@ -89,9 +89,9 @@ double Rig::cpuSeconds() const
 {
     double total = 0.0;
     for (const auto& in : instruments)
-        total += in.plugin->cpuSeconds;
+        total += in.plugin->cpuSeconds();
     for (const auto& fx : effects)
-        total += fx->cpuSeconds;
+        total += fx->cpuSeconds();
     return total;
 }
 
@@ -107,7 +107,7 @@ std::string Rig::parts() const
     const auto add = [&] (const Plugin& p) {
         char line[160];
         std::snprintf (line, sizeof (line), "%s%s %.2f ms/s (peak %.3f)", text.empty() ? "" : ", ", p.name().c_str(),
-                       seconds > 0.0 ? 1000.0 * p.cpuSeconds / seconds : 0.0, static_cast<double> (p.peak));
+                       seconds > 0.0 ? 1000.0 * p.cpuSeconds() / seconds : 0.0, static_cast<double> (p.peak));
         text += line;
     };
     for (const auto& in : instruments)
