@@ -192,6 +192,20 @@ private:
                   << decibels (rig.peak()) << ")";
     }
 
+    // The instrument and the peers that loaded play the clip in turns for
+    // the measurement's length; the sides, the instrument first.
+    std::vector<Rig*> contest (Rig& k, std::vector<Rig>& peers, const MidiClip& clip)
+    {
+        std::vector<Rig*> sides { &k };
+        for (auto& p : peers)
+            if (! p.empty())
+                sides.push_back (&p);
+        for (Rig* r : sides)
+            warmUp (*r);
+        interleave (sides, clip, framesOf (settings.seconds), framesOf (settings.chunk));
+        return sides;
+    }
+
     void acidLine()
     {
         Rig k = korvelle();
@@ -201,14 +215,7 @@ private:
         std::vector<Rig> peers;
         peers.push_back (loader.single (peer::kSo404, "SO-404"));
         peers.push_back (loader.single (peer::kNekobi, "Nekobi"));
-        std::vector<Rig*> sides { &k };
-        for (auto& p : peers)
-            if (! p.empty())
-                sides.push_back (&p);
-        for (Rig* r : sides)
-            warmUp (*r);
-        interleave (sides, korvelle::peers::acidLine (kSampleRate, settings.seconds, 130.0, 1),
-                    framesOf (settings.seconds), framesOf (settings.chunk));
+        const auto sides = contest (k, peers, korvelle::peers::acidLine (kSampleRate, settings.seconds, 130.0, 1));
 
         std::cout << "one 303-style line, 16ths at 130 BPM:";
         std::string names, ratios;
@@ -248,13 +255,7 @@ private:
             std::vector<Rig> rigs;
             for (const auto& p : peers)
                 rigs.push_back (loader.single (p.uri, p.name));
-            std::vector<Rig*> sides { &k };
-            for (auto& r : rigs)
-                if (! r.empty())
-                    sides.push_back (&r);
-            for (Rig* r : sides)
-                warmUp (*r);
-            interleave (sides, heldNotes (notes, 1, 100), framesOf (settings.seconds), framesOf (settings.chunk));
+            const auto sides = contest (k, rigs, heldNotes (notes, 1, 100));
 
             std::cout << "8 held notes, " << modeName << ':';
             for (const Rig* r : sides)
