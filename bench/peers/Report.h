@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Median.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -33,15 +35,6 @@ std::string span (const std::vector<double>& values, Format format)
     const auto [lo, hi] = std::minmax_element (values.begin(), values.end());
     const std::string a = format (*lo), b = format (*hi);
     return a == b ? a : a + "–" + b;
-}
-
-inline double median (std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort (values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
 }
 
 inline std::string decibels (float peak)

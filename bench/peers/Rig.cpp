@@ -1,5 +1,7 @@
 #include "Rig.h"
 
+#include "Median.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -44,6 +46,7 @@ void Rig::mixInto (const Plugin& p, uint32_t frames, bool add)
 
 void Rig::play (const MidiClip& clip, int64_t start, int64_t frames)
 {
+    const double before = cpuSeconds();
     const auto byFrame = [] (const TimedMidi& m, int64_t f) { return m.frame < f; };
     for (int64_t done = 0; done < frames;)
     {
@@ -83,6 +86,8 @@ void Rig::play (const MidiClip& clip, int64_t start, int64_t frames)
         done += n;
     }
     framesPlayed += frames;
+    if (frames > 0)
+        turns.push_back (1000.0 * (cpuSeconds() - before) / (static_cast<double> (frames) / host.sampleRate()));
 }
 
 double Rig::cpuSeconds() const
@@ -97,7 +102,7 @@ double Rig::cpuSeconds() const
 
 double Rig::msPerSecondOfAudio() const
 {
-    return framesPlayed > 0 ? 1000.0 * cpuSeconds() / (static_cast<double> (framesPlayed) / host.sampleRate()) : 0.0;
+    return median (turns);
 }
 
 std::string Rig::parts() const
@@ -135,6 +140,7 @@ void Rig::resetCounters()
     for (auto& fx : effects)
         fx->resetCounters();
     framesPlayed = 0;
+    turns.clear();
     sent.clear();
 }
 

@@ -39,6 +39,10 @@ public:
     std::string parts() const;
 
     double cpuSeconds() const;
+
+    // Milliseconds of CPU per second of audio: the median over its turns
+    // (its play() calls), so a burst of other work on the machine that
+    // lands in a few turns of one side does not tip the comparison.
     double msPerSecondOfAudio() const;
     float peak() const;
     void resetCounters();
@@ -58,6 +62,7 @@ private:
     std::vector<std::unique_ptr<Plugin>> effects;
     std::vector<float> mix[2];
     int64_t framesPlayed = 0;
+    std::vector<double> turns; // ms of CPU per second of audio of each play()
 };
 
 } // namespace korvelle::peers
