@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Korvelle needs to build and test. Safe to run
-# again: packages already present are skipped, and the package lists are only
-# refreshed when something is missing.
+# Installs the Debian packages Korvelle needs to build and test, or those
+# named as arguments. Safe to run again: packages already present are skipped,
+# and the package lists are only refreshed when something is missing.
 set -euo pipefail
 
 packages=(
@@ -14,6 +14,9 @@ packages=(
   python3-mido lilv-utils desktop-file-utils
   openbox
 )
+if [ $# -gt 0 ]; then
+  packages=("$@")
+fi
 
 missing=()
 for p in "${packages[@]}"; do
