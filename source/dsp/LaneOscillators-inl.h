@@ -24,13 +24,14 @@ using D = hn::CappedTag<float, 8>;
 using V = hn::Vec<D>;
 using M = hn::Mask<D>;
 
-// One step on with a single wrap, as advancePhase does.
-HWY_INLINE void Advance (D d, V& phase, V increment)
+// One step on, wrapped into [0, 1]: for an increment within (-1, 1) exactly
+// the single wrap of advancePhase (x - floor x is x - 1, x or x + 1 there,
+// rounded alike). A larger one, which a very high note's upper partial can
+// reach, only sheds whole turns that advancePhase would keep.
+HWY_INLINE void Advance (D /* d */, V& phase, V increment)
 {
-    const V one = hn::Set (d, 1.0f);
     phase = phase + increment;
-    phase = hn::IfThenElse (hn::Ge (phase, one), phase - one, phase);
-    phase = hn::IfThenElse (hn::Lt (phase, hn::Zero (d)), phase + one, phase);
+    phase = phase - hn::Floor (phase);
 }
 
 // The correction that removes most of the aliasing of a jump at phase 0, with

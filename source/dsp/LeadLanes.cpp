@@ -29,14 +29,12 @@ using DU = hn::RebindToUnsigned<D>;
 using DI = hn::RebindToSigned<D>;
 using VU = hn::Vec<DU>;
 
-// sin (2 pi p) as the scalar voices make it: folded onto a quarter turn, the
-// same polynomial; phases outside [-0.5, 1.5) are first brought into a turn.
-HWY_INLINE V SineOfTurns (D d, V p)
+// sin (2 pi p) for a phase in [0, 1], where Advance keeps every phase, as
+// sineOfTurns makes it: folded onto a quarter turn, the same polynomial.
+HWY_INLINE V SineOfPhase (D d, V p)
 {
-    const V half = hn::Set (d, 0.5f), one = hn::Set (d, 1.0f);
-    const M inRange = hn::And (hn::Ge (p, hn::Neg (half)), hn::Lt (p, hn::Set (d, 1.5f)));
-    p = hn::IfThenElse (inRange, p, p - hn::Floor (p));
-    const V x = hn::IfThenElse (hn::Lt (p, half), p, p - one);
+    const V half = hn::Set (d, 0.5f);
+    const V x = hn::IfThenElse (hn::Lt (p, half), p, p - hn::Set (d, 1.0f));
     const V a = hn::Abs (x);
     const V b = hn::Min (a, half - a);
     const V z = b * b;
@@ -46,9 +44,12 @@ HWY_INLINE V SineOfTurns (D d, V p)
     return hn::CopySign (r * b, x);
 }
 
+// sin (2 pi p) for any number of turns, as sineOfTurnsAnywhere makes it.
+HWY_INLINE V SineOfTurns (D d, V p) { return SineOfPhase (d, p - hn::Floor (p)); }
+
 HWY_INLINE V Sine (D d, V& phase, V increment)
 {
-    const V out = SineOfTurns (d, phase);
+    const V out = SineOfPhase (d, phase);
     Advance (d, phase, increment);
     return out;
 }
@@ -136,7 +137,7 @@ HWY_INLINE Control ControlAt (D d, const LeadLanes& L, size_t b, const LeadSetti
     const V steps = hn::Set (d, n);
     const V t = hn::Load (d, L.time + b) + one / sr + steps / sr;
     const V vibTurns = hn::Load (d, L.vibPhase + b) + steps * (hn::Set (d, 5.2f) / sr);
-    const V vib = SineOfTurns (d, vibTurns - hn::Floor (vibTurns));
+    const V vib = SineOfTurns (d, vibTurns);
     const V fade = hn::Min (one, t * hn::Set (d, 4.0f));
     Control c { Exp2 (d, (hn::Set (d, s.pitchBend * 2.0f) + vib * hn::Set (d, s.leadVib) * fade * hn::Set (d, 0.6f)) / hn::Set (d, 12.0f)),
                 zero,
@@ -430,7 +431,7 @@ HWY_INLINE void Settle (D d, Moving& r, const Fixed& k, M amp, M mod)
 }
 
 template <int Mode>
-HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT sum, int numSamples)
+HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT outs, int numSamples)
 {
     const D d;
     const DI di;
@@ -568,8 +569,7 @@ HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT sum, in
             for (int c = 0; c < 3; ++c)
                 r.coef[f][c] = r.coef[f][c] + k.coefStep[f][c];
 
-        out = hn::IfThenElseZero (active, out * level * k.velocity);
-        sum[i] += hn::GetLane (hn::SumOfLanes (d, out));
+        hn::Store (hn::IfThenElseZero (active, out * level * k.velocity), d, outs + i * LeadLanes::kLanes + b);
 
         if (HWY_UNLIKELY (stagesEnd))
         {
@@ -587,12 +587,62 @@ HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT sum, in
     StoreMoving (r, L, b, active);
 }
 
+// Adds to sum[i] the eight lanes of outs' row i, for n rows. Summing across
+// the lanes of one sample is slow; summing eight samples' rows at once, in
+// pairs of neighbours, takes a few shuffles per eight sums.
+HWY_INLINE void AddRowSums (const float* HWY_RESTRICT outs, float* HWY_RESTRICT sum, int n)
+{
+    constexpr int kLanes = LeadLanes::kLanes;
+#if HWY_TARGET == HWY_SCALAR
+    for (int i = 0; i < n; ++i)
+        for (int l = 0; l < kLanes; ++l)
+            sum[i] += outs[i * kLanes + l];
+#else
+    const D d;
+    const int N = static_cast<int> (hn::Lanes (d));
+    int i = 0;
+    for (; i + N <= n; i += N)
+    {
+        // Row i + r folded into one register, then neighbours added in pairs
+        // until register 0 holds the N sums in order.
+        V rows[8];
+        for (int r = 0; r < N; ++r)
+        {
+            rows[r] = hn::Load (d, outs + (i + r) * kLanes);
+            for (int part = N; part < kLanes; part += N)
+                rows[r] = rows[r] + hn::Load (d, outs + (i + r) * kLanes + part);
+        }
+        for (int count = N; count > 1; count /= 2)
+            for (int r = 0; r < count / 2; ++r)
+                rows[r] = hn::ConcatEven (d, rows[2 * r + 1], rows[2 * r]) + hn::ConcatOdd (d, rows[2 * r + 1], rows[2 * r]);
+        hn::StoreU (hn::LoadU (d, sum + i) + rows[0], d, sum + i);
+    }
+    for (; i < n; ++i)
+    {
+        V row = hn::Load (d, outs + i * kLanes);
+        for (int part = N; part < kLanes; part += N)
+            row = row + hn::Load (d, outs + i * kLanes + part);
+        sum[i] += hn::GetLane (hn::SumOfLanes (d, row));
+    }
+#endif
+}
+
 template <int Mode>
 HWY_NOINLINE void RenderMode (LeadLanes& L, float* HWY_RESTRICT sum, int numSamples)
 {
     const D d;
-    for (size_t b = 0; b < LeadLanes::kLanes; b += hn::Lanes (d))
-        RenderBlock<Mode> (L, b, sum, numSamples);
+    constexpr int kRun = 32;
+    HWY_ALIGN float outs[kRun * LeadLanes::kLanes];
+    for (int from = 0; from < numSamples; from += kRun)
+    {
+        const int n = std::min (kRun, numSamples - from);
+        // A lane block that falls silent leaves its rows at 0.
+        for (int x = 0; x < n * LeadLanes::kLanes; x += static_cast<int> (hn::Lanes (d)))
+            hn::Store (hn::Zero (d), d, outs + x);
+        for (size_t b = 0; b < LeadLanes::kLanes; b += hn::Lanes (d))
+            RenderBlock<Mode> (L, b, outs, n);
+        AddRowSums (outs, sum + from, n);
+    }
 }
 
 void RenderLeadLanes (LeadLanes& L, int32_t mode, float* HWY_RESTRICT sum, int numSamples)
