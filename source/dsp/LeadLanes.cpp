@@ -54,16 +54,17 @@ HWY_INLINE V Sine (D d, V& phase, V increment)
     return out;
 }
 
-HWY_INLINE V Saw (D d, V& phase, V dt)
+// The oscillators take the increment's reciprocal, which several of them can
+// share.
+HWY_INLINE V Saw (D d, V& phase, V dt, V invDt)
 {
-    const V out = hn::Set (d, 2.0f) * phase - hn::Set (d, 1.0f) - BlepResidual (d, phase, dt, hn::Set (d, 1.0f) / dt);
+    const V out = hn::Set (d, 2.0f) * phase - hn::Set (d, 1.0f) - BlepResidual (d, phase, dt, invDt);
     Advance (d, phase, dt);
     return out;
 }
 
-HWY_INLINE V Pulse (D d, V& phase, V dt, V width)
+HWY_INLINE V Pulse (D d, V& phase, V dt, V invDt, V width)
 {
-    const V invDt = hn::Set (d, 1.0f) / dt;
     const V shifted = phase + hn::Set (d, 1.0f) - width;
     const V wrapped = shifted - hn::Trunc (shifted); // fmod (x, 1), exactly
     const V out = hn::IfThenElse (hn::Lt (phase, width), hn::Set (d, 1.0f), hn::Set (d, -1.0f))
@@ -87,19 +88,37 @@ struct Coefs
     V a1, a2, a3;
 };
 
-// The filter's coefficients for a cut-off, as Svf::coefficientsFor makes them.
-HWY_INLINE Coefs LowPassCoefs (D d, V frequency, V damping, V sampleRate)
+// tan (angle) for an angle in [0, pi/2), as fastTan makes it. The reflection
+// divides only when some lane needs it.
+HWY_INLINE V Tangent (D d, V angle)
 {
-    const V f = hn::Min (hn::Max (frequency, hn::Set (d, 10.0f)), hn::Set (d, 0.45f) * sampleRate);
-    const V angle = hn::Set (d, 3.14159265358979323846f) * f / sampleRate;
     const M reflect = hn::Gt (angle, hn::Set (d, 0.78539816339744830962f));
-    const V y = hn::IfThenElse (reflect, hn::Set (d, 1.57079632679489661923f) - angle, angle);
+    const bool anyReflected = ! hn::AllFalse (d, reflect);
+    const V y = anyReflected ? hn::IfThenElse (reflect, hn::Set (d, 1.57079632679489661923f) - angle, angle) : angle;
     const V z = y * y;
     V t = hn::Set (d, kTanTerms[0]);
     for (int i = 1; i < 6; ++i)
         t = t * z + hn::Set (d, kTanTerms[i]);
     t = t * z * y + y;
-    const V g = hn::IfThenElse (reflect, hn::Set (d, 1.0f) / t, t);
+    return anyReflected ? hn::IfThenElse (reflect, hn::Set (d, 1.0f) / t, t) : t;
+}
+
+// The tick's coefficients for a cut-off whose frequency, limited as
+// Svf::tangentFor limits it, times piOverRate is the tangent's angle.
+HWY_INLINE Coefs LowPassCoefsOver (D d, V frequency, V damping, V sampleRate, V piOverRate)
+{
+    const V f = hn::Min (hn::Max (frequency, hn::Set (d, 10.0f)), hn::Set (d, 0.45f) * sampleRate);
+    const V g = Tangent (d, f * piOverRate);
+    const V b1 = hn::Set (d, 1.0f) / (hn::Set (d, 1.0f) + g * (g + damping));
+    const V b2 = g * b1;
+    return { b1, b2, g * b2 };
+}
+
+// The filter's coefficients for a cut-off, as Svf::coefficientsFor makes them.
+HWY_INLINE Coefs LowPassCoefs (D d, V frequency, V damping, V sampleRate)
+{
+    const V f = hn::Min (hn::Max (frequency, hn::Set (d, 10.0f)), hn::Set (d, 0.45f) * sampleRate);
+    const V g = Tangent (d, hn::Set (d, 3.14159265358979323846f) * f / sampleRate);
     const V b1 = hn::Set (d, 1.0f) / (hn::Set (d, 1.0f) + g * (g + damping));
     const V b2 = g * b1;
     return { b1, b2, g * b2 };
@@ -457,6 +476,11 @@ HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT outs, i
     V& ph1 = r.phase[1];
     V& ph2 = r.phase[2];
     V& ph3 = r.phase[3];
+    // The detuned saws' ratios and their reciprocals, and the angle of a
+    // filter's tangent per hertz, fixed for the run.
+    const V hazeDetune = Dt * hn::Set (d, 0.01f) + one, invHazeDetune = one / hazeDetune;
+    const V stabDetune = Dt * hn::Set (d, 0.012f) + one, invStabDetune = one / stabDetune;
+    const V piOverRate = hn::Set (d, 3.14159265358979323846f) / k.sampleRate;
     Segment ampSegment = AmpSegment (d, r.stage, k);
     Segment modSegment = ModSegment (d, r.modStage, k);
 
@@ -497,10 +521,11 @@ HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT outs, i
         }
         else if constexpr (Mode == 1) // ANALOG HAZE
         {
-            const V sub = Saw (d, ph2, dt / hn::Set (d, 2.0f));
-            const V w = Dt * hn::Set (d, 0.01f) + one;
-            const V s1 = Saw (d, ph1, dt / w);
-            const V s0 = Saw (d, ph0, dt * w);
+            // One division for the three saws' reciprocals.
+            const V invDt = one / dt;
+            const V sub = Saw (d, ph2, dt / hn::Set (d, 2.0f), hn::Set (d, 2.0f) * invDt);
+            const V s1 = Saw (d, ph1, dt * invHazeDetune, invDt * hazeDetune);
+            const V s0 = Saw (d, ph0, dt * hazeDetune, invDt * invHazeDetune);
             const V x = hn::Set (d, 0.4f) * (s1 + s0 + hn::Set (d, 0.5f) * sub);
             out = Tick (d, r.ic1[0], r.ic2[0], CoefsOf (r.coef[0]), x).lp;
         }
@@ -513,8 +538,9 @@ HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT outs, i
             r.noise = next;
             const V unit = hn::ConvertTo (d, hn::BitCast (di, hn::ShiftRight<8> (next))) * hn::Set (d, 1.0f / 16777216.0f);
             const V n = unit * hn::Set (d, 2.0f) - one;
-            const V saw = Saw (d, ph0, dt);
-            const V pulse = Pulse (d, ph1, dt, hn::Set (d, 0.15f));
+            const V invDt = one / dt;
+            const V saw = Saw (d, ph0, dt, invDt);
+            const V pulse = Pulse (d, ph1, dt, invDt, hn::Set (d, 0.15f));
             const V source = hn::Set (d, 0.4f) * pulse + hn::Set (d, 0.6f) * saw + hn::Set (d, 0.04f) * n;
             V bands[3];
             for (int f = 0; f < 3; ++f)
@@ -530,8 +556,11 @@ HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT outs, i
         }
         else if constexpr (Mode == 4) // BRAIN SQUARE
         {
-            const V p0 = Pulse (d, ph0, dt, r.wobble);
-            const V p1 = Pulse (d, ph1, (Dt * hn::Set (d, 0.004f) + one) * hn::Set (d, 2.0f) * dt, hn::Set (d, 0.5f));
+            // Each pulse divides for itself: its quantiser turns the smallest
+            // change of an edge into a whole step now and then.
+            const V dt1 = (Dt * hn::Set (d, 0.004f) + one) * hn::Set (d, 2.0f) * dt;
+            const V p0 = Pulse (d, ph0, dt, one / dt, r.wobble);
+            const V p1 = Pulse (d, ph1, dt1, one / dt1, hn::Set (d, 0.5f));
             const V x = hn::Set (d, 0.6f) * p0 + hn::Set (d, 0.25f) * p1;
             const V y = Tick (d, r.ic1[0], r.ic2[0], squareCoef, x).lp;
             const V count = r.quantCount + one;
@@ -543,16 +572,17 @@ HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT outs, i
         }
         else if constexpr (Mode == 5) // RAVE STAB
         {
-            const V w = Dt * hn::Set (d, 0.012f) + one;
-            const V s1 = Saw (d, ph1, dt * w);
-            const V s0 = Saw (d, ph0, dt);
-            const V s2 = Saw (d, ph2, dt / w);
-            const V s3 = Saw (d, ph3, hn::Set (d, 2.0f) * dt);
+            // One division for the four saws' reciprocals.
+            const V invDt = one / dt;
+            const V s1 = Saw (d, ph1, dt * stabDetune, invDt * invStabDetune);
+            const V s0 = Saw (d, ph0, dt, invDt);
+            const V s2 = Saw (d, ph2, dt * invStabDetune, invDt * stabDetune);
+            const V s3 = Saw (d, ph3, hn::Set (d, 2.0f) * dt, hn::Set (d, 0.5f) * invDt);
             const V x = hn::Set (d, 0.3f) * (s1 + s0 + s2 + hn::Set (d, 0.4f) * s3);
             // The envelope's corners are sharp enough that a ramp across them
             // is heard: this filter follows it every sample.
             const V cutoff = B * hn::Set (d, 5000.0f) * (m + hn::Set (d, 0.3f)) + hn::Set (d, 500.0f);
-            const Coefs c = LowPassCoefs (d, cutoff, hn::Set (d, 1.0f / 1.2f), k.sampleRate);
+            const Coefs c = LowPassCoefsOver (d, cutoff, hn::Set (d, 1.0f / 1.2f), k.sampleRate, piOverRate);
             out = Tick (d, r.ic1[0], r.ic2[0], c, x).lp;
         }
         else if constexpr (Mode == 6) // GLASS BELL
