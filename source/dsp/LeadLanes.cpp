@@ -617,46 +617,6 @@ HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT outs, i
     StoreMoving (r, L, b, active);
 }
 
-// Adds to sum[i] the eight lanes of outs' row i, for n rows. Summing across
-// the lanes of one sample is slow; summing eight samples' rows at once, in
-// pairs of neighbours, takes a few shuffles per eight sums.
-HWY_INLINE void AddRowSums (const float* HWY_RESTRICT outs, float* HWY_RESTRICT sum, int n)
-{
-    constexpr int kLanes = LeadLanes::kLanes;
-#if HWY_TARGET == HWY_SCALAR
-    for (int i = 0; i < n; ++i)
-        for (int l = 0; l < kLanes; ++l)
-            sum[i] += outs[i * kLanes + l];
-#else
-    const D d;
-    const int N = static_cast<int> (hn::Lanes (d));
-    int i = 0;
-    for (; i + N <= n; i += N)
-    {
-        // Row i + r folded into one register, then neighbours added in pairs
-        // until register 0 holds the N sums in order.
-        V rows[8];
-        for (int r = 0; r < N; ++r)
-        {
-            rows[r] = hn::Load (d, outs + (i + r) * kLanes);
-            for (int part = N; part < kLanes; part += N)
-                rows[r] = rows[r] + hn::Load (d, outs + (i + r) * kLanes + part);
-        }
-        for (int count = N; count > 1; count /= 2)
-            for (int r = 0; r < count / 2; ++r)
-                rows[r] = hn::ConcatEven (d, rows[2 * r + 1], rows[2 * r]) + hn::ConcatOdd (d, rows[2 * r + 1], rows[2 * r]);
-        hn::StoreU (hn::LoadU (d, sum + i) + rows[0], d, sum + i);
-    }
-    for (; i < n; ++i)
-    {
-        V row = hn::Load (d, outs + i * kLanes);
-        for (int part = N; part < kLanes; part += N)
-            row = row + hn::Load (d, outs + i * kLanes + part);
-        sum[i] += hn::GetLane (hn::SumOfLanes (d, row));
-    }
-#endif
-}
-
 template <int Mode>
 HWY_NOINLINE void RenderMode (LeadLanes& L, float* HWY_RESTRICT sum, int numSamples)
 {
