@@ -48,8 +48,10 @@ HWY_INLINE V BlepResidual (D d, V t, V dt, V invDt)
 
 // Adds to sum[i] the eight lanes of row i of rows (eight aligned floats a
 // row), for n rows. Summing across the lanes of one sample is slow; summing
-// eight samples' rows at once, in pairs of neighbours, takes a few shuffles
-// per eight sums.
+// a register's worth of rows at once, in pairs of neighbours, takes a few
+// shuffles per row. Every row is summed in the same order wherever a run
+// happens to start or end: the last rows are padded with zeros rather than
+// summed another way.
 HWY_INLINE void AddRowSums (const float* HWY_RESTRICT rows, float* HWY_RESTRICT sum, int n)
 {
     constexpr int kLanes = 8;
@@ -60,29 +62,30 @@ HWY_INLINE void AddRowSums (const float* HWY_RESTRICT rows, float* HWY_RESTRICT 
     #else
     const D d;
     const int N = static_cast<int> (hn::Lanes (d));
-    int i = 0;
-    for (; i + N <= n; i += N)
+    for (int i = 0; i < n; i += N)
     {
         // Row i + r folded into one register, then neighbours added in pairs
         // until register 0 holds the N sums in order.
         V folded[8];
         for (int r = 0; r < N; ++r)
         {
-            folded[r] = hn::Load (d, rows + (i + r) * kLanes);
-            for (int part = N; part < kLanes; part += N)
-                folded[r] = folded[r] + hn::Load (d, rows + (i + r) * kLanes + part);
+            folded[r] = hn::Zero (d);
+            if (i + r < n)
+                for (int part = 0; part < kLanes; part += N)
+                    folded[r] = folded[r] + hn::Load (d, rows + (i + r) * kLanes + part);
         }
         for (int count = N; count > 1; count /= 2)
             for (int r = 0; r < count / 2; ++r)
                 folded[r] = hn::ConcatEven (d, folded[2 * r + 1], folded[2 * r]) + hn::ConcatOdd (d, folded[2 * r + 1], folded[2 * r]);
-        hn::StoreU (hn::LoadU (d, sum + i) + folded[0], d, sum + i);
-    }
-    for (; i < n; ++i)
-    {
-        V row = hn::Load (d, rows + i * kLanes);
-        for (int part = N; part < kLanes; part += N)
-            row = row + hn::Load (d, rows + i * kLanes + part);
-        sum[i] += hn::GetLane (hn::SumOfLanes (d, row));
+        if (i + N <= n)
+            hn::StoreU (hn::LoadU (d, sum + i) + folded[0], d, sum + i);
+        else
+        {
+            HWY_ALIGN float sums[kLanes];
+            hn::Store (folded[0], d, sums);
+            for (int r = 0; i + r < n; ++r)
+                sum[i + r] += sums[r];
+        }
     }
     #endif
 }
