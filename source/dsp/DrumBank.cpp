@@ -161,21 +161,38 @@ void triggerDrum (DrumBank& bank, int type, float velocity, const EngineSettings
 
 namespace
 {
+    // The crusher as a run finds it: the amount holds for the run, and so do
+    // how often it takes a sample and its quantisation step.
+    struct Crusher
+    {
+        bool on;
+        int32_t hold;
+        float step, inverse;
+    };
+
+    Crusher crusherFor (DrumBank& bank, float amount) noexcept
+    {
+        if (! (amount > 0.01f))
+            return { false, 0, 0.0f, 0.0f };
+        const float q = bank.crushStep (12.0f - 9.0f * amount, [] (float x) { return std::pow (2.0f, x); });
+        return { true, 1 + static_cast<int32_t> (24.0f * amount * amount), q,
+                 bank.crushStepInverse (q, [] (float x) { return 1.0f / x; }) };
+    }
+
     // One sample of one voice through its crusher; the voice falls idle
     // once its envelopes have run out.
     template <int32_t Type>
-    [[gnu::always_inline]] inline float crushedSample (DrumBank& bank, DrumVoice& v, const DrumKit& kit, float amount,
-                                                       float hatPulses, float spp) noexcept
+    [[gnu::always_inline]] inline float crushedSample (DrumVoice& v, const DrumKit& kit, const Crusher& crusher, float hatPulses,
+                                                       float spp) noexcept
     {
         float out = renderVoice<Type> (v, kit, hatPulses, spp);
-        if (amount > 0.01f)
+        if (crusher.on)
         {
             v.crushCount += 1;
-            if (v.crushCount >= 1 + static_cast<int32_t> (24.0f * amount * amount))
+            if (v.crushCount >= crusher.hold)
             {
                 v.crushCount = 0;
-                const float q = bank.crushStep (12.0f - 9.0f * amount, [] (float x) { return std::pow (2.0f, x); });
-                v.crushHeld = roundHalfAway (out * q) * bank.crushStepInverse (q, [] (float x) { return 1.0f / x; });
+                v.crushHeld = roundHalfAway (out * crusher.step) * crusher.inverse;
             }
             out = v.crushHeld;
         }
@@ -189,9 +206,16 @@ namespace
         return kit.crushOffset + settings.drums.drumCrush;
     }
 
+    // The voice is worked on as a copy of its own, which the compiler may
+    // keep in registers (the bank's voices and the crusher's memo share one
+    // record), and put back at the end of the run.
     template <int32_t Type>
-    void addVoiceRun (DrumBank& bank, DrumVoice& v, const DrumKit& kit, float amount, float* __restrict out, int numSamples) noexcept
+    void addVoiceRun (DrumBank& bank, DrumVoice& voice, const DrumKit& kit, float amount, float* __restrict out, int numSamples) noexcept
     {
+        if (! voice.active)
+            return;
+        const Crusher crusher = crusherFor (bank, amount);
+        DrumVoice v = voice;
         const float spp = 1.0f / v.sampleRate;
         if constexpr (Type == ClosedHat || Type == OpenHat)
         {
@@ -204,14 +228,15 @@ namespace
                 const int n = std::min (kPiece, numSamples - from);
                 renderHatPulses (v.hat, pulses, n);
                 for (int i = 0; i < n && v.active; ++i)
-                    out[from + i] += crushedSample<Type> (bank, v, kit, amount, pulses[i], spp) * v.velocity;
+                    out[from + i] += crushedSample<Type> (v, kit, crusher, pulses[i], spp) * v.velocity;
             }
         }
         else
         {
             for (int i = 0; i < numSamples && v.active; ++i)
-                out[i] += crushedSample<Type> (bank, v, kit, amount, 0.0f, spp) * v.velocity;
+                out[i] += crushedSample<Type> (v, kit, crusher, 0.0f, spp) * v.velocity;
         }
+        voice = v;
     }
 
     // The voice's next numSamples samples added to out; the type chosen once for the run.

@@ -7,6 +7,12 @@
 namespace korvelle
 {
 
+// The series of e^(r ln 2), highest power first: shared by every version of
+// the power of two, scalar or in lanes.
+constexpr float kExp2Terms[8] = { 1.5252733804059841e-5f, 1.5403530393381610e-4f, 1.3333558146428443e-3f,
+                                  9.6181291076284772e-3f, 5.5504108664821580e-2f, 2.4022650695910071e-1f,
+                                  6.9314718055994531e-1f, 1.0f };
+
 // 2^x within 2e-7 of the true value (relative), inline, for cut-offs that
 // move every sample: the library call would cost more than the filter.
 // Split into a whole power (set straight into the exponent) and a remainder
@@ -19,14 +25,9 @@ inline float fastExp2 (float x) noexcept
     constexpr float kRound = 12582912.0f; // 1.5 x 2^23: adding it rounds to a whole number
     const float whole = (x + kRound) - kRound;
     const float r = x - whole;
-    float p = 1.5252733804059841e-5f;
-    p = p * r + 1.5403530393381610e-4f;
-    p = p * r + 1.3333558146428443e-3f;
-    p = p * r + 9.6181291076284772e-3f;
-    p = p * r + 5.5504108664821580e-2f;
-    p = p * r + 2.4022650695910071e-1f;
-    p = p * r + 6.9314718055994531e-1f;
-    p = p * r + 1.0f;
+    float p = kExp2Terms[0];
+    for (int i = 1; i < 8; ++i)
+        p = p * r + kExp2Terms[i];
     const int32_t bits = (static_cast<int32_t> (whole) + 127) << 23;
     float scale;
     std::memcpy (&scale, &bits, sizeof scale);

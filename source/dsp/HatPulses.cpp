@@ -2,6 +2,8 @@
 // instruction set by Highway and chosen at run time.
 #include "dsp/HatPulses.h"
 
+#include <algorithm>
+
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "dsp/HatPulses.cpp"
 #include <hwy/foreach_target.h> // IWYU pragma: keep
@@ -19,27 +21,39 @@ using namespace lanes;
 void RenderHatPulses (HatPulses& h, float* HWY_RESTRICT out, int numSamples)
 {
     const D d;
-    const size_t N = hn::Lanes (d);
     const V one = hn::Set (d, 1.0f), half = hn::Set (d, 0.5f);
+    constexpr int kRows = 8; // floats in a row: the six oscillators and two lanes at 0
+    constexpr int kRun = 64;
+    HWY_ALIGN float rows[kRun * kRows];
     for (int i = 0; i < numSamples; ++i)
         out[i] = 0.0f;
-    for (size_t b = 0; b < static_cast<size_t> (HatPulses::kOscillators); b += N)
+    for (int from = 0; from < numSamples; from += kRun)
     {
-        const M used = hn::FirstN (d, static_cast<size_t> (HatPulses::kOscillators) - b);
-        const V dt = hn::Load (d, h.steps + b);
-        const V invDt = hn::Load (d, h.inverseSteps + b);
-        V phase = hn::Load (d, h.phases + b);
-        for (int i = 0; i < numSamples; ++i)
+        const int n = std::min (kRun, numSamples - from);
+        for (size_t b = 0; b < static_cast<size_t> (kRows); b += hn::Lanes (d))
         {
-            // Width one half: the second jump sits half a turn on.
-            const V shifted = phase + half;
-            const V wrapped = shifted - hn::Trunc (shifted);
-            const V square = hn::IfThenElse (hn::Lt (phase, half), one, hn::Neg (one)) + BlepResidual (d, phase, dt, invDt)
-                             - BlepResidual (d, wrapped, dt, invDt);
-            out[i] += hn::GetLane (hn::SumOfLanes (d, hn::IfThenElseZero (used, square)));
-            Advance (d, phase, dt);
+            const M used = hn::Lt (hn::Iota (d, static_cast<float> (b)), hn::Set (d, static_cast<float> (HatPulses::kOscillators)));
+            const V dt = hn::Load (d, h.steps + b);
+            const V invDt = hn::Load (d, h.inverseSteps + b);
+            const V beforeHalf = half - dt;
+            V phase = hn::Load (d, h.phases + b);
+            for (int i = 0; i < n; ++i)
+            {
+                // Width one half: +1 then -1, each half turn's jump at its
+                // start. q is the place within the half turn; x is how far
+                // into a jump's correction it lies (0 away from the jumps):
+                // the corrections of both jumps come to -x^2 on the level.
+                const M upper = hn::Ge (phase, half);
+                const V q = phase - hn::IfThenElseZero (upper, half);
+                const M afterJump = hn::Lt (q, dt);
+                const V x = hn::IfThenElse (afterJump, q - dt, hn::IfThenElseZero (hn::Gt (q, beforeHalf), q - beforeHalf)) * invDt;
+                const V level = one - x * x;
+                hn::Store (hn::IfThenElseZero (used, hn::IfThenElse (upper, hn::Neg (level), level)), d, rows + i * kRows + b);
+                Advance (d, phase, dt);
+            }
+            hn::Store (phase, d, h.phases + b);
         }
-        hn::Store (phase, d, h.phases + b);
+        AddRowSums (rows, out + from, n);
     }
 }
 

@@ -24,13 +24,14 @@ using D = hn::CappedTag<float, 8>;
 using V = hn::Vec<D>;
 using M = hn::Mask<D>;
 
-// One step on with a single wrap, as advancePhase does.
-HWY_INLINE void Advance (D d, V& phase, V increment)
+// One step on, wrapped into [0, 1]: for an increment within (-1, 1) exactly
+// the single wrap of advancePhase (x - floor x is x - 1, x or x + 1 there,
+// rounded alike). A larger one, which a very high note's upper partial can
+// reach, only sheds whole turns that advancePhase would keep.
+HWY_INLINE void Advance (D /* d */, V& phase, V increment)
 {
-    const V one = hn::Set (d, 1.0f);
     phase = phase + increment;
-    phase = hn::IfThenElse (hn::Ge (phase, one), phase - one, phase);
-    phase = hn::IfThenElse (hn::Lt (phase, hn::Zero (d)), phase + one, phase);
+    phase = phase - hn::Floor (phase);
 }
 
 // The correction that removes most of the aliasing of a jump at phase 0, with
@@ -43,6 +44,50 @@ HWY_INLINE V BlepResidual (D d, V t, V dt, V invDt)
     const V rising = two * u1 - u1 * u1 - one;
     const V falling = u2 * u2 + two * u2 + one;
     return hn::IfThenElse (hn::Lt (t, dt), rising, hn::IfThenElseZero (hn::Gt (t, one - dt), falling));
+}
+
+// Adds to sum[i] the eight lanes of row i of rows (eight aligned floats a
+// row), for n rows. Summing across the lanes of one sample is slow; summing
+// a register's worth of rows at once, in pairs of neighbours, takes a few
+// shuffles per row. Every row is summed in the same order wherever a run
+// happens to start or end: the last rows are padded with zeros rather than
+// summed another way.
+HWY_INLINE void AddRowSums (const float* HWY_RESTRICT rows, float* HWY_RESTRICT sum, int n)
+{
+    constexpr int kLanes = 8;
+    #if HWY_TARGET == HWY_SCALAR
+    for (int i = 0; i < n; ++i)
+        for (int l = 0; l < kLanes; ++l)
+            sum[i] += rows[i * kLanes + l];
+    #else
+    const D d;
+    const int N = static_cast<int> (hn::Lanes (d));
+    for (int i = 0; i < n; i += N)
+    {
+        // Row i + r folded into one register, then neighbours added in pairs
+        // until register 0 holds the N sums in order.
+        V folded[8];
+        for (int r = 0; r < N; ++r)
+        {
+            folded[r] = hn::Zero (d);
+            if (i + r < n)
+                for (int part = 0; part < kLanes; part += N)
+                    folded[r] = folded[r] + hn::Load (d, rows + (i + r) * kLanes + part);
+        }
+        for (int count = N; count > 1; count /= 2)
+            for (int r = 0; r < count / 2; ++r)
+                folded[r] = hn::ConcatEven (d, folded[2 * r + 1], folded[2 * r]) + hn::ConcatOdd (d, folded[2 * r + 1], folded[2 * r]);
+        if (i + N <= n)
+            hn::StoreU (hn::LoadU (d, sum + i) + folded[0], d, sum + i);
+        else
+        {
+            HWY_ALIGN float sums[kLanes];
+            hn::Store (folded[0], d, sums);
+            for (int r = 0; i + r < n; ++r)
+                sum[i + r] += sums[r];
+        }
+    }
+    #endif
 }
 
 } // namespace lanes

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/EngineSettings.h"
+
 #include <cstdint>
 
 namespace korvelle
@@ -54,6 +56,13 @@ struct alignas (64) LeadLanes
     float bright = 0.0f, detune = 0.0f, vibrato = 0.0f;
     float squareCoef[3] {}; // BRAIN SQUARE's fixed low-pass
 
+    // Where each lane's ramps end, and the mode they were planned for (-1:
+    // none yet): the next plan starts from these exact values rather than
+    // from the ramped ones. Only the planner reads and moves them.
+    alignas (32) Row plannedRatio {}, plannedWobble {};
+    alignas (32) Row plannedCoef[3][3] {};
+    alignas (32) Row plannedMode {};
+
     bool sounding (int lane) const noexcept { return stage[lane] != stageValue (LeadStage::Idle); }
 };
 
@@ -62,5 +71,18 @@ struct alignas (64) LeadLanes
 // in the rest of the run. Chooses the widest instructions the processor has
 // at run time.
 void renderLeadLanes (LeadLanes& lanes, int32_t mode, float* sum, int numSamples) noexcept;
+
+// Plans the control ramps of the sounding lanes for the next length samples:
+// the pitch ratio of bend and vibrato, the mode's own slow wobble (tremolo
+// depth or pulse width) and its filters' coefficients, from where each
+// lane's last plan ended (worked out afresh for a lane last planned for
+// another mode, or never) to the exact values length samples on. Worked out
+// for all lanes at once, every few dozen samples, and ramped in between, they
+// stay far below what an ear could tell from working them out every sample.
+// onlyUnplanned: only the lanes not yet planned for this mode (new notes).
+void planLeadLanes (LeadLanes& lanes, const LeadSettings& settings, int length, bool onlyUnplanned) noexcept;
+
+// Formant frequencies (Hz) of the five vowels of VOX FORMANT.
+extern const float kVowelTable[5][3];
 
 } // namespace korvelle

@@ -1,10 +1,7 @@
 #include "dsp/LeadPool.h"
 
-#include "dsp/FastExp2.h"
-#include "dsp/FastSine.h"
 #include "dsp/LeadLanes.h"
 #include "dsp/OnePole.h"
-#include "dsp/Oscillators.h"
 #include "model/Xorshift32.h"
 
 #include <algorithm>
@@ -53,10 +50,10 @@ void triggerLead (LeadPool& pool, float note, float velocity, const LeadSettings
 {
     auto& v = chooseVoice (pool);
     v.note = note;
-    v.plannedMode = -1;
 
     auto& L = pool.lanes;
     const int l = v.lane;
+    L.plannedMode[l] = -1.0f; // a new note is planned afresh
     const float sr = pool.sampleRate;
     L.sampleRate[l] = sr;
     L.velocity[l] = velocity;
@@ -116,92 +113,8 @@ LeadPool::LeadPool() noexcept
         voices[l].lane = l;
 }
 
-const float kVowelTable[5][3] = {
-    { 730.0f, 1090.0f, 2440.0f },
-    { 530.0f, 1840.0f, 2480.0f },
-    { 270.0f, 2290.0f, 3010.0f },
-    { 570.0f, 840.0f, 2410.0f },
-    { 300.0f, 870.0f, 2240.0f },
-};
-
 namespace
 {
-    constexpr float kTwoPi = 6.2831853071795864769f;
-    constexpr float kVowelQ[3] = { 9.0f, 11.0f, 13.0f };
-
-    // The slowly moving values of a lane n samples after its next one,
-    // worked out by the formulas themselves from the lane's clocks as they
-    // stand before that sample (its time step taken, its vibrato not moved).
-    LeadControl controlAt (const LeadLanes& L, int l, const LeadSettings& s, int n) noexcept
-    {
-        const float sr = L.sampleRate[l];
-        const float t = L.time[l] + 1.0f / sr + static_cast<float> (n) / sr;
-        LeadControl c;
-        const float vibPhase = wrapUnit (L.vibPhase[l] + static_cast<float> (n) * (5.2f / sr));
-        const float vib = sineOfTurns (vibPhase);
-        const float fade = std::min (1.0f, t * 4.0f);
-        c.ratio = fastExp2 ((s.pitchBend * 2.0f + vib * s.leadVib * fade * 0.6f) / 12.0f);
-        const float B = s.leadBright;
-        switch (s.leadMode)
-        {
-            case 0:
-                c.wobble = sineOfTurnsAnywhere (4.5f * t);
-                break;
-            case 1:
-                c.filters[0] = Svf::coefficientsFor (B * 4000.0f + 300.0f + 600.0f * sineOfTurnsAnywhere (0.7f / kTwoPi * t), 0.8f, sr);
-                break;
-            case kVoxFormant:
-            {
-                // The vowel opens from further along during the first 120 ms.
-                const float lfo = sineOfTurnsAnywhere (0.8f * t);
-                float pos = 0.18f * lfo + s.leadVowel + (t < 0.12f ? 2.0f * (0.12f - t) : 0.0f);
-                pos = std::clamp (pos, 0.0f, 0.999f) * 4.0f;
-                const int row = static_cast<int> (pos);
-                const int next = std::min (row + 1, 4);
-                const float frac = pos - static_cast<float> (row);
-                for (int i = 0; i < 3; ++i)
-                    c.filters[i] = Svf::coefficientsFor (kVowelTable[row][i] + (kVowelTable[next][i] - kVowelTable[row][i]) * frac,
-                                                         kVowelQ[i], sr);
-                break;
-            }
-            case kBrainSquare:
-                c.wobble = 0.35f * sineOfTurnsAnywhere ((s.leadVib * 6.0f + 0.5f) * t) + 0.5f;
-                break;
-            default:
-                break;
-        }
-        return c;
-    }
-
-    // Plans a voice's ramps for the next length samples: from where the last
-    // plan ended (or, on a new note or mode, worked out afresh) to the exact
-    // values length samples on.
-    void plan (LeadPool& pool, LeadVoice& v, const LeadSettings& s, int length) noexcept
-    {
-        auto& L = pool.lanes;
-        const int l = v.lane;
-        const LeadControl from = v.plannedMode == s.leadMode ? v.planned : controlAt (L, l, s, 0);
-        const LeadControl to = controlAt (L, l, s, length);
-        v.planned = to;
-        v.plannedMode = s.leadMode;
-
-        const float per = 1.0f / static_cast<float> (length);
-        L.ratio[l] = from.ratio;
-        L.ratioStep[l] = (to.ratio - from.ratio) * per;
-        L.wobble[l] = from.wobble;
-        L.wobbleStep[l] = (to.wobble - from.wobble) * per;
-        for (int f = 0; f < 3; ++f)
-        {
-            const float a[3] = { from.filters[f].a1, from.filters[f].a2, from.filters[f].a3 };
-            const float b[3] = { to.filters[f].a1, to.filters[f].a2, to.filters[f].a3 };
-            for (int c = 0; c < 3; ++c)
-            {
-                L.coef[f][c][l] = a[c];
-                L.coefStep[f][c][l] = (b[c] - a[c]) * per;
-            }
-        }
-    }
-
     void setShared (LeadPool& pool, const LeadSettings& s) noexcept
     {
         auto& L = pool.lanes;
@@ -233,17 +146,13 @@ void addLeadInto (LeadPool& pool, const LeadSettings& s, float* sum, int numSamp
     pool.controlLeft = std::min (pool.controlLeft, period);
     // A new note, or a new mode: planned now, up to the pool's next control point.
     if (pool.controlLeft > 0)
-        for (auto& v : pool.voices)
-            if (pool.sounding (v) && v.plannedMode != s.leadMode)
-                plan (pool, v, s, pool.controlLeft);
+        planLeadLanes (pool.lanes, s, pool.controlLeft, true);
 
     while (numSamples > 0)
     {
         if (pool.controlLeft <= 0)
         {
-            for (auto& v : pool.voices)
-                if (pool.sounding (v))
-                    plan (pool, v, s, period);
+            planLeadLanes (pool.lanes, s, period, false);
             pool.controlLeft = period;
         }
         const int n = std::min (numSamples, static_cast<int> (pool.controlLeft));

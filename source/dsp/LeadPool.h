@@ -3,17 +3,17 @@
 // The lead's eight voices, and how a run of samples goes.
 //
 // A voice's sound lives in one place only: its lane of LeadLanes (envelopes,
-// phases, filters, noise, glide, the control ramps). A LeadVoice is that
-// lane's index plus what is not sound: the note it was started for, which a
-// note-off looks for, and the plan of its control ramps.
+// phases, filters, noise, glide, the control ramps and where they end). A
+// LeadVoice is that lane's index plus what is not sound: the note it was
+// started for, which a note-off looks for.
 //
 // A note-on writes the chosen lane (and marks it to be planned afresh); a
 // note-off or the transport's stop only moves a lane's envelope to its
 // release. addLeadInto then renders a run:
 //   1. A silent pool returns at once.
 //   2. The settings shared by every voice are set in the lanes.
-//   3. Every voice plans its control ramps (pitch ratio, the mode's wobble,
-//      the filters' coefficients) on the same samples, every
+//   3. The lanes' control ramps (pitch ratio, the mode's wobble, the
+//      filters' coefficients) are planned for all at once, every
 //      leadControlPeriod samples counted from when the pool last began to
 //      sound; a new note, or a voice meeting a new mode, is planned at once
 //      up to the pool's next control point. Between control points the
@@ -33,18 +33,6 @@
 namespace korvelle
 {
 
-// A voice's slowly moving values: the pitch ratio of bend and vibrato, the
-// mode's own slow wobble (tremolo depth or pulse width) and its filters'
-// coefficients. Worked out exactly every leadControlPeriod samples and
-// ramped in between, they stay far below what an ear could tell from
-// working them out every sample.
-struct LeadControl
-{
-    float ratio = 1.0f;
-    float wobble = 0.0f;
-    Svf::Coefficients filters[3] {};
-};
-
 // BRAIN SQUARE's quantiser turns the smallest change of its pulse width into
 // a whole step now and then, so its wobble is worked out twice as often.
 constexpr int32_t leadControlPeriod (int32_t mode) noexcept { return mode == 4 ? 16 : 32; }
@@ -53,10 +41,6 @@ struct LeadVoice
 {
     int32_t lane = 0;
     float note = 60.0f;
-    // Where the current ramps end: the next plan starts from these exact
-    // values rather than from the ramped ones.
-    LeadControl planned {};
-    int32_t plannedMode = -1; // the mode the ramps were planned for; -1 plans afresh
 };
 
 struct LeadPool
@@ -86,8 +70,5 @@ bool anyLeadSounding (const LeadPool& pool) noexcept;
 // Adds the sounding voices' next numSamples samples to sum; a voice that
 // falls idle stops there.
 void addLeadInto (LeadPool& pool, const LeadSettings& settings, float* sum, int numSamples) noexcept;
-
-// Formant frequencies (Hz) of the five vowels of VOX FORMANT.
-extern const float kVowelTable[5][3];
 
 } // namespace korvelle
