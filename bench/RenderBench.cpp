@@ -158,3 +158,35 @@ namespace
     }
     BENCHMARK (renderAcidLine);
 }
+
+namespace
+{
+    // Only the acid line plays, sixteenths at 130 BPM, everything else at
+    // its defaults: the drums, the bass and the lead are silent, so nearly
+    // all the time should go to the acid voice. With the acid's sends at 0
+    // (state.range(0) == 0) the echo and the reverb are silent too.
+    void renderAcidOnly (benchmark::State& state)
+    {
+        using namespace korvelle;
+        auto engine = std::make_unique<Engine>();
+        engine->prepare (kRate);
+        engine->pattern = Pattern {};
+        engine->pattern.tempo = 130.0f;
+        auto& acid = engine->pattern.tracks[AcidTrack];
+        for (int k = 0; k < 16; ++k)
+        {
+            Step& s = acid.steps[k];
+            s.gate = Note;
+            s.noteCount = 1;
+            s.notes[0] = static_cast<uint8_t> (36 + (k * 7) % 24);
+            s.accent = static_cast<uint8_t> (k % 4 == 2);
+            s.slide = static_cast<uint8_t> (k % 8 == 5);
+        }
+        if (state.range (0) == 0)
+            engine->settings.acidEcho = engine->settings.acidRev = 0.0f;
+        engine->postCommand (static_cast<int32_t> (CommandKind::PlayStop));
+        state.SetLabel (state.range (0) == 0 ? "sends at 0" : "default sends");
+        renderLoop (state, *engine);
+    }
+    BENCHMARK (renderAcidOnly)->Arg (0)->Arg (1);
+}
