@@ -3,6 +3,7 @@
 #include "BenchScenes.h"
 #include "engine/Engine.h"
 #include "engine/LoopRender.h"
+#include "dsp/DenormalGuard.h"
 
 #include <benchmark/benchmark.h>
 
@@ -147,6 +148,7 @@ namespace
         s.acidDrive = 0.5f;
         std::vector<float> out (kBlock);
         int note = 0;
+        const DenormalGuard noDenormals; // as the engine renders
         for (auto _ : state)
         {
             if (note++ % 12 == 0) // every 12 blocks of 512: 6144 samples
