@@ -241,14 +241,31 @@ namespace
     }
 
     // The tape moved on by n samples of silence: the wow and flutter as
-    // runTape would move them.
+    // runTape would move them. Of the straight lines it passes, only the one
+    // it stops on is ever read, so only that one is worked out.
     void moveOn (TapeEcho& e, int numSamples) noexcept
     {
         e.writePos = (e.writePos + numSamples) & (e.size - 1);
         e.quietRun = countQuiet (e.quietRun, true, numSamples);
         const int safe = safeStretch (e.setup, static_cast<float> (e.size));
-        for (int done = 0, along = 0; done < numSamples;)
-            done += followLine (e.line, e.wowPhase, e.flutterPhase, e.setup, safe, numSamples - done, along);
+        int left = numSamples;
+        const int onLine = std::min (e.line.length - e.line.at, left);
+        if (onLine > 0)
+        {
+            advanceWobble (e.wowPhase, e.flutterPhase, e.setup, onLine);
+            e.line.at += onLine;
+            left -= onLine;
+        }
+        while (left > safe)
+        {
+            advanceWobble (e.wowPhase, e.flutterPhase, e.setup, safe);
+            left -= safe;
+        }
+        if (left > 0)
+        {
+            int along = 0;
+            followLine (e.line, e.wowPhase, e.flutterPhase, e.setup, safe, left, along);
+        }
     }
 }
 
