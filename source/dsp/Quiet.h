@@ -17,6 +17,16 @@ inline int32_t countQuiet (int32_t run, bool quiet, int32_t samples) noexcept
     return quiet ? (run < INT32_MAX - samples ? run + samples : INT32_MAX) : 0;
 }
 
+// The first of n samples whose magnitude reaches the quiet level (or is no
+// number), or n.
+inline int32_t firstLoud (const float* x, int32_t n) noexcept
+{
+    for (int32_t i = 0; i < n; ++i)
+        if (! (x[i] < kQuietLevel && x[i] > -kQuietLevel))
+            return i;
+    return n;
+}
+
 // When an effect that has fallen quiet may leave its samples out: while
 // everything it can still read lies below the quiet level and its input
 // does too. Its output then stays 0 (instead of less than the quiet level)
@@ -61,6 +71,31 @@ struct QuietWatch
         skipping = enabled && covers (reach);
     }
 
+    // n samples of an effect fed `input`, period by period. While skipping,
+    // the quiet input up to its first loud sample gives 0 on both outputs and
+    // goes to skip (count); the rest goes to compute (offset, count),
+    // which returns the loudest of what it read, wrote and held.
+    template <typename Skip, typename Compute>
+    void run (const float* input, float* outL, float* outR, int32_t n, int32_t reach, Skip&& skip, Compute&& compute) noexcept
+    {
+        for (int32_t done = 0; done < n;)
+        {
+            const int32_t length = piece (n - done);
+            int32_t skipped = 0;
+            if (skipping)
+            {
+                skipped = firstLoud (input + done, length);
+                std::fill (outL + done, outL + done + skipped, 0.0f);
+                std::fill (outR + done, outR + done + skipped, 0.0f);
+                skip (skipped);
+                skipping = skipped == length;
+            }
+            const float peak = skipped < length ? compute (done + skipped, length - skipped) : 0.0f;
+            passed (length, peak, reach);
+            done += length;
+        }
+    }
+
     void reset() noexcept
     {
         const bool wasEnabled = enabled;
@@ -68,15 +103,5 @@ struct QuietWatch
         enabled = wasEnabled;
     }
 };
-
-// The first of n samples whose magnitude reaches the quiet level (or is no
-// number), or n.
-inline int32_t firstLoud (const float* x, int32_t n) noexcept
-{
-    for (int32_t i = 0; i < n; ++i)
-        if (! (x[i] < kQuietLevel && x[i] > -kQuietLevel))
-            return i;
-    return n;
-}
 
 } // namespace korvelle

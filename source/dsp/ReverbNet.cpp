@@ -69,28 +69,16 @@ void ReverbNet::process (const float* send, const EngineSettings& s, float* outL
     int32_t held = apLen[0] + apLen[1];
     for (int i = 0; i < 4; ++i)
         held = std::max (held, lineLen[i] + apLen[0] + apLen[1]);
-    for (int done = 0; done < numSamples;)
-    {
-        const int32_t piece = watch.piece (numSamples - done);
-        int32_t skipped = 0;
-        if (watch.skipping)
-        {
-            skipped = firstLoud (send + done, piece);
-            std::fill (outL + done, outL + done + skipped, 0.0f);
-            std::fill (outR + done, outR + done + skipped, 0.0f);
+    watch.run (
+        send, outL, outR, numSamples, held,
+        [this] (int32_t skipped) {
             for (int i = 0; i < 4; ++i)
                 linePos[i] = static_cast<int32_t> ((static_cast<int64_t> (linePos[i]) + skipped) % lineLen[i]);
             for (int a = 0; a < 2; ++a)
                 apPos[a] = static_cast<int32_t> ((static_cast<int64_t> (apPos[a]) + skipped) % apLen[a]);
             quietRun = countQuiet (quietRun, true, skipped);
-            watch.skipping = skipped == piece;
-        }
-        float peak = 0.0f;
-        if (skipped < piece)
-            peak = processInFull (send + done + skipped, s, outL + done + skipped, outR + done + skipped, piece - skipped);
-        watch.passed (piece, peak, held);
-        done += piece;
-    }
+        },
+        [&] (int32_t from, int32_t n) { return processInFull (send + from, s, outL + from, outR + from, n); });
 }
 
 float ReverbNet::processInFull (const float* send, const EngineSettings& s, float* outL, float* outR, int numSamples) noexcept

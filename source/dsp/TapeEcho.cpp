@@ -321,15 +321,9 @@ void TapeEcho::process (const float* send, float* outL, float* outR, int numSamp
     const int32_t heads = reach();
     if (watch.skipping && ! watch.covers (heads))
         watch.skipping = false; // the heads now reach further back
-    for (int done = 0; done < numSamples;)
-    {
-        const int32_t piece = watch.piece (numSamples - done);
-        int32_t skipped = 0;
-        if (watch.skipping)
-        {
-            skipped = firstLoud (send + done, piece);
-            std::fill (outL + done, outL + done + skipped, 0.0f);
-            std::fill (outR + done, outR + done + skipped, 0.0f);
+    watch.run (
+        send, outL, outR, numSamples, heads,
+        [this] (int32_t skipped) {
             for (int32_t j = 0; j < skipped;)
             {
                 const int32_t at = (writePos + j) & (size - 1);
@@ -339,14 +333,8 @@ void TapeEcho::process (const float* send, float* outL, float* outR, int numSamp
                 j += n;
             }
             moveOn (*this, skipped);
-            watch.skipping = skipped == piece;
-        }
-        float peak = 0.0f;
-        if (skipped < piece)
-            peak = runTape (*this, send + done + skipped, outL + done + skipped, outR + done + skipped, piece - skipped);
-        watch.passed (piece, peak, heads);
-        done += piece;
-    }
+        },
+        [&] (int32_t from, int32_t n) { return runTape (*this, send + from, outL + from, outR + from, n); });
 }
 
 } // namespace korvelle
