@@ -151,12 +151,7 @@ void bassIdle (BassVoice& v, const BassSettings& s, float* __restrict out, int n
     const float target = v.targetFreq;
     float freq = v.freq, phaseA = v.phaseA, phaseB = v.phaseB, phaseD = v.phaseD;
     AdEnvelope pluckEnv = v.pluckEnv, velEnv = v.velEnv;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        pluckEnv.next();
-        const float vel = velEnv.next();
-        freq = (1.0f - glideCoef) * (target - freq) + freq;
-        const float dt = freq * secondsPerSample;
+    const auto turn = [&] (float dt, float vel) {
         if constexpr (Mode == kSub)
         {
             advancePhase (phaseA, dt);
@@ -168,8 +163,28 @@ void bassIdle (BassVoice& v, const BassSettings& s, float* __restrict out, int n
             nudgePhase (phaseA, mod, (vel * 4.0f * s.bassWah + 1.0f) * 0.02f);
             advancePhase (phaseA, dt);
         }
-        out[i] = 0.0f;
+    };
+    // Long after the last note the envelopes are idle and the glide has
+    // arrived: neither moves any more, and only the phases turn.
+    const bool idleStage = (pluckEnv.stage != 1 && pluckEnv.stage != 2) && (velEnv.stage != 1 && velEnv.stage != 2);
+    if (idleStage && freq == target)
+    {
+        const float dt = freq * secondsPerSample;
+        const float vel = velEnv.level;
+        for (int i = 0; i < numSamples; ++i)
+            turn (dt, vel);
     }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            pluckEnv.next();
+            const float vel = velEnv.next();
+            freq = (1.0f - glideCoef) * (target - freq) + freq;
+            turn (freq * secondsPerSample, vel);
+        }
+    }
+    std::fill (out, out + numSamples, 0.0f);
     v.freq = freq;
     v.phaseA = phaseA;
     v.phaseB = phaseB;
