@@ -3,6 +3,7 @@
 #include "BenchScenes.h"
 #include "engine/Engine.h"
 #include "engine/LoopRender.h"
+#include "dsp/DenormalGuard.h"
 
 #include <benchmark/benchmark.h>
 
@@ -147,6 +148,7 @@ namespace
         s.acidDrive = 0.5f;
         std::vector<float> out (kBlock);
         int note = 0;
+        const DenormalGuard noDenormals; // as the engine renders
         for (auto _ : state)
         {
             if (note++ % 12 == 0) // every 12 blocks of 512: 6144 samples
@@ -157,4 +159,36 @@ namespace
         reportRealtimeFactor (state);
     }
     BENCHMARK (renderAcidLine);
+}
+
+namespace
+{
+    // Only the acid line plays, sixteenths at 130 BPM, everything else at
+    // its defaults: the drums, the bass and the lead are silent, so nearly
+    // all the time should go to the acid voice. With the acid's sends at 0
+    // (state.range(0) == 0) the echo and the reverb are silent too.
+    void renderAcidOnly (benchmark::State& state)
+    {
+        using namespace korvelle;
+        auto engine = std::make_unique<Engine>();
+        engine->prepare (kRate);
+        engine->pattern = Pattern {};
+        engine->pattern.tempo = 130.0f;
+        auto& acid = engine->pattern.tracks[AcidTrack];
+        for (int k = 0; k < 16; ++k)
+        {
+            Step& s = acid.steps[k];
+            s.gate = Note;
+            s.noteCount = 1;
+            s.notes[0] = static_cast<uint8_t> (36 + (k * 7) % 24);
+            s.accent = static_cast<uint8_t> (k % 4 == 2);
+            s.slide = static_cast<uint8_t> (k % 8 == 5);
+        }
+        if (state.range (0) == 0)
+            engine->settings.acidEcho = engine->settings.acidRev = 0.0f;
+        engine->postCommand (static_cast<int32_t> (CommandKind::PlayStop));
+        state.SetLabel (state.range (0) == 0 ? "sends at 0" : "default sends");
+        renderLoop (state, *engine);
+    }
+    BENCHMARK (renderAcidOnly)->Arg (0)->Arg (1);
 }

@@ -61,11 +61,10 @@ namespace
         v.stageTableRate = v.sampleRate;
     }
 
-    // Inlined, so that the voice's state stays in registers across the samples of a run.
-    [[gnu::always_inline]] inline float stageCoef (AcidVoice& v, float octaves) noexcept
+    // The coefficient for a cutoff this many octaves above 30 Hz, read from
+    // the table (made for the voice's sample rate before the run).
+    [[gnu::always_inline]] inline float stageCoef (const AcidVoice& v, float octaves) noexcept
     {
-        if (v.stageTableRate != v.sampleRate)
-            tableStageCoefs (v);
         float at = (octaves - v.stageTableLow) * v.stageTableStepsPerOctave;
         // Beyond either end the cutoff is held, and so is the coefficient;
         // written so that no number reads as the low end.
@@ -82,73 +81,141 @@ namespace
     // What stays fixed over a run of samples.
     struct AcidRun
     {
-        float secondsPerSample, wave, driveGain, driveLevel;
+        float secondsPerSample, wave, driveGain, driveLevel, glideCoef, dcCoef;
+        float envOctaves, cutOctaves, accentOctaves, resonance, makeUp, level;
+        bool drives;
     };
 
     AcidRun acidRun (AcidVoice& v, const AcidSettings& s) noexcept
     {
+        if (v.stageTableRate != v.sampleRate)
+            tableStageCoefs (v);
         v.dcCoef = onePoleCoef (std::min (0.49f * v.sampleRate, 40.0f), v.sampleRate, v.dcMemo);
-        return { 1.0f / v.sampleRate, std::clamp (s.acidWave, 0.0f, 1.0f), s.acidDrive * 7.0f + 1.0f,
-                 1.0f / (s.acidDrive * 1.5f + 1.0f) };
+        const float tau = v.sliding ? s.acidSlide * 0.12f + 0.02f : 0.0015f;
+        const float k = (v.accentAmount * 0.3f + 3.95f) * s.acidRes;
+        return { 1.0f / v.sampleRate,
+                 std::clamp (s.acidWave, 0.0f, 1.0f),
+                 s.acidDrive * 7.0f + 1.0f,
+                 1.0f / (s.acidDrive * 1.5f + 1.0f),
+                 v.glideMemo (-1.0f / (tau * v.sampleRate), expOf),
+                 v.dcCoef,
+                 s.acidEnv * 5.5f,
+                 s.acidCut * 9.0f,
+                 v.accentAmount * v.accentCharge,
+                 k,
+                 k * 0.35f + 1.0f,
+                 v.accentAmount * 0.8f + 1.0f,
+                 s.acidDrive > 0.01f };
     }
 
-[[gnu::always_inline]] inline float acidSample (AcidVoice& v, const AcidSettings& s, const AcidRun& run) noexcept
+    // What moves from sample to sample, copied out of the voice for a run:
+    // held in registers, with nothing that a call could see, it never makes
+    // a round trip through memory between one sample and the next.
+    struct AcidMotion
+    {
+        float freq, phase, dcState, ampHold;
+        float ladder[4];
+        float feedPast, feedGain, feedInput;
+        AdEnvelope filterEnv, ampEnv;
+
+        explicit AcidMotion (const AcidVoice& v) noexcept
+            : freq (v.freq), phase (v.phase), dcState (v.dcState), ampHold (v.ampHold),
+              ladder { v.ladder[0], v.ladder[1], v.ladder[2], v.ladder[3] }, feedPast (v.feedPast),
+              feedGain (v.feedGain), feedInput (v.feedInput), filterEnv (v.filterEnv), ampEnv (v.ampEnv)
+        {
+        }
+
+        void storeInto (AcidVoice& v) const noexcept
+        {
+            v.freq = freq;
+            v.phase = phase;
+            v.dcState = dcState;
+            v.ampHold = ampHold;
+            std::copy (ladder, ladder + 4, v.ladder);
+            v.feedPast = feedPast;
+            v.feedGain = feedGain;
+            v.feedInput = feedInput;
+            v.filterEnv = filterEnv;
+            v.ampEnv = ampEnv;
+        }
+    };
+
+[[gnu::always_inline]] inline float acidSample (AcidMotion& m, const AcidVoice& v, const AcidRun& run) noexcept
 {
-    const float sr = v.sampleRate;
+    m.freq = (1.0f - run.glideCoef) * (v.targetFreq - m.freq) + m.freq;
+    const float dt = m.freq * run.secondsPerSample;
 
-    const float tau = v.sliding ? s.acidSlide * 0.12f + 0.02f : 0.0015f;
-    v.freq = glide (v.freq, v.targetFreq, tau, sr, v.glideMemo);
-    const float dt = v.freq * run.secondsPerSample;
-
-    const float saw = 2.0f * v.phase - 1.0f - blepResidual (v.phase, dt);
-    const float square = (v.phase < 0.5f ? 1.0f : -1.0f) + blepResidual (v.phase, dt)
-                         - blepResidual (wrapUnit (v.phase + 0.5f), dt);
-    advancePhase (v.phase, dt);
+    const float saw = 2.0f * m.phase - 1.0f - blepResidual (m.phase, dt);
+    const float square = (m.phase < 0.5f ? 1.0f : -1.0f) + blepResidual (m.phase, dt)
+                         - blepResidual (wrapUnit (m.phase + 0.5f), dt);
+    advancePhase (m.phase, dt);
     const float osc = saw + (0.8f * square - saw) * run.wave;
 
-    const float e = v.filterEnv.next();
-    const float c = stageCoef (v, e * s.acidEnv * 5.5f + s.acidCut * 9.0f + v.accentAmount * v.accentCharge * e * 2.5f);
+    const float e = m.filterEnv.next();
+    const float c = stageCoef (v, e * run.envOctaves + run.cutOctaves + run.accentOctaves * e * 2.5f);
 
     // Four one-pole stages with the resonance fed back through a soft clip,
     // so even full resonance on a full accent stays bounded.
-    const float k = (v.accentAmount * 0.3f + 3.95f) * s.acidRes;
-    // The feedback loop is what limits this voice's speed, so the four stages
-    // are written out as what each makes of its own past and of the input:
-    // stage n is (its past part) + c^n x, the past parts worked out while the
-    // input still waits on the clipper. Only one multiply and one add per
-    // sample wait for the input, instead of four of each.
+    const float k = run.resonance;
+    // The feedback loop is what limits this voice's speed: every step on the
+    // way from one sample's filter input to the next one's is time the
+    // processor waits. So the loop is written to be short:
+    // - the stages are written out as what each makes of its own past and of
+    //   the input: stage n is (its past part) + c^n x, the past parts worked
+    //   out while the input still waits on the clippers;
+    // - the last stage's feedback, k (past + c^4 x), is taken as
+    //   k past + (k c^4) x, with the input's last step only one multiply and
+    //   one add from the next sample's clipper;
+    // - the two clippers in a row, softClip ((osc - softClip (a)) 1.2), are one
+    //   fraction: with softClip (a) = n / d, the outer input is N / d for
+    //   N = 1.2 (osc d - n), and the outer clipper of N / d is
+    //   N (N^2 + 27 d^2) / (d (9 N^2 + 27 d^2)), its hold at +-3 a hold of N at
+    //   +-3 d. One division instead of two, and the division is the slowest
+    //   step there is.
+    const float fed = k * m.feedPast + (k * m.feedGain) * m.feedInput;
+    const float inner = std::min (std::max (fed, -3.0f), 3.0f);
+    const float aa = inner * inner;
+    const float d = 9.0f * aa + 27.0f;
+    const float n = (1.2f * inner) * (aa + 27.0f);
+    const float held = 3.0f * d;
+    const float outer = std::min (std::max ((1.2f * osc) * d - n, -held), held);
+    const float outer2 = outer * outer, dd27 = 27.0f * (d * d);
+    const float x = outer * (outer2 + dd27) / (d * (9.0f * outer2 + dd27));
+
     const float keep = 1.0f - c;
-    const float past1 = keep * v.ladder[0];
-    const float past2 = keep * v.ladder[1] + c * past1;
-    const float past3 = keep * v.ladder[2] + c * past2;
-    const float past4 = keep * v.ladder[3] + c * past3;
+    const float past1 = keep * m.ladder[0];
+    const float past2 = keep * m.ladder[1] + c * past1;
+    const float past3 = keep * m.ladder[2] + c * past2;
+    const float past4 = keep * m.ladder[3] + c * past3;
     const float c2 = c * c, c3 = c2 * c, c4 = c3 * c;
-    const float x = softClip ((osc - softClip (k * v.ladder[3])) * 1.2f);
-    v.ladder[0] = past1 + c * x;
-    v.ladder[1] = past2 + c2 * x;
-    v.ladder[2] = past3 + c3 * x;
-    v.ladder[3] = past4 + c4 * x;
-    float y = (k * 0.35f + 1.0f) * v.ladder[3];
+    m.ladder[0] = past1 + c * x;
+    m.ladder[1] = past2 + c2 * x;
+    m.ladder[2] = past3 + c3 * x;
+    m.ladder[3] = past4 + c4 * x;
+    m.feedPast = past4;
+    m.feedGain = c4;
+    m.feedInput = x;
+    float y = run.makeUp * m.ladder[3];
 
-    v.dcState += (y - v.dcState) * v.dcCoef;
-    y -= v.dcState;
+    m.dcState += (y - m.dcState) * run.dcCoef;
+    y -= m.dcState;
 
-    const float a = v.ampEnv.next();
+    const float a = m.ampEnv.next();
     float amp;
     if (v.gateOpen != 0.0f)
     {
         amp = v.gateOpen > 0.0f ? a : 0.0f;
-        v.ampHold = std::max (v.ampHold * 0.999f, amp);
+        m.ampHold = std::max (m.ampHold * 0.999f, amp);
     }
     else
     {
         // About 20 ms to -40 dB at 48 kHz after the gate closes.
-        amp = v.ampHold * 0.995f;
-        v.ampHold = amp;
+        amp = m.ampHold * 0.995f;
+        m.ampHold = amp;
     }
-    y = (v.accentAmount * 0.8f + 1.0f) * amp * y;
+    y = run.level * amp * y;
 
-    if (s.acidDrive > 0.01f)
+    if (run.drives)
         y = softClip (run.driveGain * y) * run.driveLevel;
     return y;
 }
@@ -156,14 +223,18 @@ namespace
 
 float renderAcid (AcidVoice& v, const AcidSettings& s) noexcept
 {
-    return acidSample (v, s, acidRun (v, s));
+    float out = 0.0f;
+    renderAcidInto (v, s, &out, 1);
+    return out;
 }
 
 void renderAcidInto (AcidVoice& v, const AcidSettings& s, float* __restrict out, int numSamples) noexcept
 {
     const AcidRun run = acidRun (v, s);
+    AcidMotion m (v);
     for (int i = 0; i < numSamples; ++i)
-        out[i] = acidSample (v, s, run);
+        out[i] = acidSample (m, v, run);
+    m.storeInto (v);
 }
 
 } // namespace korvelle

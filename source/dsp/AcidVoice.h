@@ -23,6 +23,9 @@ struct AcidVoice
     AdEnvelope filterEnv {};
     AdEnvelope ampEnv {};
     float ladder[4] = { 0, 0, 0, 0 };
+    // The last stage as its two parts, past + gain x: ladder[3] summed, kept
+    // apart so that the feedback reads the input a step sooner.
+    float feedPast = 0.0f, feedGain = 0.0f, feedInput = 0.0f;
     float dcState = 0.0f;
     float dcCoef = 0.0f;
     uint8_t sliding = 0;

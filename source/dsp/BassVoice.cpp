@@ -131,9 +131,77 @@ template <int32_t Mode>
     return out;
 }
 
+// A voice whose gate is closed and whose release has run down to exactly 0
+// gives exactly 0, whatever its oscillators do: signal x 0. Only what the
+// next note starts from moves on, the frequency, the phases and the
+// envelopes, each as the full sample moves it. The modes whose oscillators
+// feed a filter have nothing more to leave out (the filter's states are what
+// the next note starts from), so only SUB and FM BASS take this way.
+bool idlesCheaply (const BassVoice& v, int32_t mode) noexcept
+{
+    return ! v.gateOpen && v.ampHold == 0.0f && (mode == kSub || mode == kFmBass);
+}
+
+template <int32_t Mode>
+void bassIdle (BassVoice& v, const BassSettings& s, float* __restrict out, int numSamples) noexcept
+{
+    static_assert (Mode == kSub || Mode == kFmBass);
+    const float glideCoef = v.glideMemo (-1.0f / ((s.bassGlide * 0.15f + 0.002f) * v.sampleRate), expOf);
+    const float secondsPerSample = 1.0f / v.sampleRate;
+    const float target = v.targetFreq;
+    float freq = v.freq, phaseA = v.phaseA, phaseB = v.phaseB, phaseD = v.phaseD;
+    AdEnvelope pluckEnv = v.pluckEnv, velEnv = v.velEnv;
+    const auto turn = [&] (float dt, float vel) {
+        if constexpr (Mode == kSub)
+        {
+            advancePhase (phaseA, dt);
+            advancePhase (phaseB, 2.0f * dt);
+        }
+        else
+        {
+            const float mod = oscSine (phaseD, 2.0f * dt);
+            nudgePhase (phaseA, mod, (vel * 4.0f * s.bassWah + 1.0f) * 0.02f);
+            advancePhase (phaseA, dt);
+        }
+    };
+    // Long after the last note the envelopes are idle and the glide has
+    // arrived: neither moves any more, and only the phases turn.
+    const bool idleStage = (pluckEnv.stage != 1 && pluckEnv.stage != 2) && (velEnv.stage != 1 && velEnv.stage != 2);
+    if (idleStage && freq == target)
+    {
+        const float dt = freq * secondsPerSample;
+        const float vel = velEnv.level;
+        for (int i = 0; i < numSamples; ++i)
+            turn (dt, vel);
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            pluckEnv.next();
+            const float vel = velEnv.next();
+            freq = (1.0f - glideCoef) * (target - freq) + freq;
+            turn (freq * secondsPerSample, vel);
+        }
+    }
+    std::fill (out, out + numSamples, 0.0f);
+    v.freq = freq;
+    v.phaseA = phaseA;
+    v.phaseB = phaseB;
+    v.phaseD = phaseD;
+    v.pluckEnv = pluckEnv;
+    v.velEnv = velEnv;
+}
+
 template <int32_t Mode>
 void bassRun (BassVoice& v, const BassSettings& s, float* __restrict out, int numSamples) noexcept
 {
+    if constexpr (Mode == kSub || Mode == kFmBass)
+        if (idlesCheaply (v, Mode))
+        {
+            bassIdle<Mode> (v, s, out, numSamples);
+            return;
+        }
     const float detune = s.bassDetune * 0.012f + 1.0f;
     const BassRun run { 1.0f / v.sampleRate, detune, 1.0f / detune, s.bassDrive * 5.0f + 1.0f, 1.0f / (s.bassDrive + 1.0f) };
     constexpr bool followsEnvelope = Mode == kRubberWah || Mode == kSlap;

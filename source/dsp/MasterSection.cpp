@@ -123,20 +123,42 @@ void MasterSection::process (float* left, float* right, const float* djValues, i
 
     for (int n = 0; n < numSamples; ++n)
     {
-        float L = left[n], R = right[n];
-        dcLeft += (L - dcLeft) * dcCoefL;
-        L -= dcLeft;
-        dcRight += (R - dcRight) * dcCoefR;
-        R -= dcRight;
+        dcLeft += (left[n] - dcLeft) * dcCoefL;
+        left[n] -= dcLeft;
+        dcRight += (right[n] - dcRight) * dcCoefR;
+        right[n] -= dcRight;
+    }
 
-        const float peak = std::max (std::abs (L), std::abs (R)) * master;
-        const float target = peak > 0.89f ? 0.89f / peak : 1.0f;
-        if (limiter > target)
-            limiter = target;
-        else
-            limiter += (1.0f - limiter) * 0.0005f;
-        left[n] = L * master * limiter;
-        right[n] = R * master * limiter;
+    // A limiter that has nothing to hold down and cannot recover any
+    // further (it is back at full gain, or as near as its step reaches) keeps
+    // its gain: then it is one multiply a sample, with no chain from one
+    // sample to the next.
+    float peak = 0.0f;
+    for (int n = 0; n < numSamples; ++n)
+        peak = std::max (peak, std::max (std::abs (left[n]), std::abs (right[n])) * master);
+    const bool holds = limiter + (1.0f - limiter) * 0.0005f == limiter && peak <= 0.89f;
+    if (holds)
+    {
+        for (int n = 0; n < numSamples; ++n)
+        {
+            left[n] = left[n] * master * limiter;
+            right[n] = right[n] * master * limiter;
+        }
+    }
+    else
+    {
+        for (int n = 0; n < numSamples; ++n)
+        {
+            const float L = left[n], R = right[n];
+            const float peakHere = std::max (std::abs (L), std::abs (R)) * master;
+            const float target = peakHere > 0.89f ? 0.89f / peakHere : 1.0f;
+            if (limiter > target)
+                limiter = target;
+            else
+                limiter += (1.0f - limiter) * 0.0005f;
+            left[n] = L * master * limiter;
+            right[n] = R * master * limiter;
+        }
     }
 
     dcL = dcLeft;

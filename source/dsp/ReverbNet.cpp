@@ -30,6 +30,7 @@ void ReverbNet::prepare (float rate)
         apPos[i] = 0;
     }
     quietRun = INT32_MAX; // clean lines are silence already
+    watch.reset();
 }
 
 bool ReverbNet::isQuiet() const noexcept
@@ -43,6 +44,7 @@ bool ReverbNet::isQuiet() const noexcept
 void ReverbNet::reset() noexcept
 {
     quietRun = INT32_MAX;
+    watch.reset();
     for (auto& line : lines)
         std::fill (line.begin(), line.end(), 0.0f);
     for (auto& stage : allpass)
@@ -58,6 +60,29 @@ void ReverbNet::process (const float* send, const EngineSettings& s, float* outL
         std::fill (outR, outR + numSamples, 0.0f);
         return;
     }
+
+    // Quiet input into lines that hold only quiet samples: the lines would
+    // give less than the quiet level, so they give 0 and are left as they
+    // are. Every place of every line and all-pass was written within the
+    // quiet periods, so whatever is read later is as quiet as what would
+    // have been written there.
+    int32_t held = apLen[0] + apLen[1];
+    for (int i = 0; i < 4; ++i)
+        held = std::max (held, lineLen[i] + apLen[0] + apLen[1]);
+    watch.run (
+        send, outL, outR, numSamples, held,
+        [this] (int32_t skipped) {
+            for (int i = 0; i < 4; ++i)
+                linePos[i] = static_cast<int32_t> ((static_cast<int64_t> (linePos[i]) + skipped) % lineLen[i]);
+            for (int a = 0; a < 2; ++a)
+                apPos[a] = static_cast<int32_t> ((static_cast<int64_t> (apPos[a]) + skipped) % apLen[a]);
+            quietRun = countQuiet (quietRun, true, skipped);
+        },
+        [&] (int32_t from, int32_t n) { return processInFull (send + from, s, outL + from, outR + from, n); });
+}
+
+float ReverbNet::processInFull (const float* send, const EngineSettings& s, float* outL, float* outR, int numSamples) noexcept
+{
 
     const float frac = 0.5f + 0.5f * s.revSize;
     const float damp = 1.0f - (0.15f + 0.6f * s.revDamp);
@@ -87,6 +112,7 @@ void ReverbNet::process (const float* send, const EngineSettings& s, float* outL
         stretch = std::min (stretch, reach[i]);
     stretch = std::max (1, stretch);
     float diffused[kStretch], lows[4][kStretch];
+    float runPeak = 0.0f;
 
     for (int from = 0; from < numSamples; from += stretch)
     {
@@ -154,6 +180,7 @@ void ReverbNet::process (const float* send, const EngineSettings& s, float* outL
         }
         loudest = std::max (std::max (peak[0], peak[1]), std::max (peak[2], peak[3]));
         quiet = countQuiet (quiet, loudest < kQuietLevel, length);
+        runPeak = loudest < runPeak ? runPeak : loudest;
     }
 
     for (int a = 0; a < 2; ++a)
@@ -164,6 +191,7 @@ void ReverbNet::process (const float* send, const EngineSettings& s, float* outL
         lineLp[i] = low[i];
     }
     quietRun = quiet;
+    return runPeak;
 }
 
 } // namespace korvelle

@@ -24,6 +24,8 @@ struct ReverbNet
 
     // Samples for which everything written and read was below the quiet level.
     int32_t quietRun = 0;
+    // Whether the lines hold only quiet samples, so that quiet input may be skipped.
+    QuietWatch watch {};
 
     void prepare (float rate);
     // True once every line and all-pass has been rewritten with silence.
@@ -31,6 +33,8 @@ struct ReverbNet
     // Silences every line in place, without allocating.
     void reset() noexcept;
     void process (const float* send, const EngineSettings& settings, float* outL, float* outR, int numSamples) noexcept;
+    // Every sample computed, quiet or not; returns the loudest of what it read, wrote and held.
+    float processInFull (const float* send, const EngineSettings& settings, float* outL, float* outR, int numSamples) noexcept;
     void process (float send, const EngineSettings& settings, float& outL, float& outR) noexcept
     {
         process (&send, settings, &outL, &outR, 1);

@@ -26,6 +26,7 @@ void TapeEcho::prepare (float rate)
     bufB.assign ((size_t) size, 0.0f);
     writePos = 0;
     quietRun = size + 1; // a clean tape is silence already
+    watch.reset();
 }
 
 void TapeEcho::reset() noexcept
@@ -36,6 +37,7 @@ void TapeEcho::reset() noexcept
     line = {};
     lpA = lpB = hpA = hpB = 0.0f;
     quietRun = size + 1;
+    watch.reset();
 }
 
 void TapeEcho::setUp (float tempo, const EngineSettings& s) noexcept
@@ -131,8 +133,9 @@ namespace
 
     // The tape with a fixed number of reading heads, so that the loop over
     // them unrolls.
+    // Returns the loudest of what it wrote, read and held.
     template <int HeadCount>
-    void runTape (TapeEcho& e, const float* send, float* outL, float* outR, int numSamples) noexcept
+    float runTape (TapeEcho& e, const float* send, float* outL, float* outR, int numSamples) noexcept
     {
         // Kept in registers for the run; the tapes are the only memory written.
         const TapeEcho::Setup k = e.setup;
@@ -148,6 +151,7 @@ namespace
         TapeEcho::WobbleLine line = e.line;
         const int safe = safeStretch (k, tapeLength);
         float sumA[kWobblePeriod], sumB[kWobblePeriod], toneA[kWobblePeriod], toneB[kWobblePeriod];
+        float runPeak = 0.0f;
 
         for (int from = 0; from < numSamples;)
         {
@@ -210,6 +214,7 @@ namespace
             }
             at = (at + length) & mask;
             quiet = countQuiet (quiet, loudest < kQuietLevel, length);
+            runPeak = loudest < runPeak ? runPeak : loudest;
             from += length;
         }
 
@@ -222,24 +227,77 @@ namespace
         e.writePos = at;
         e.quietRun = quiet;
         e.line = line;
+        return runPeak;
     }
+
+    float runTape (TapeEcho& e, const float* send, float* outL, float* outR, int numSamples) noexcept
+    {
+        switch (e.setup.headCount)
+        {
+            case 1: return runTape<1> (e, send, outL, outR, numSamples);
+            case 2: return runTape<2> (e, send, outL, outR, numSamples);
+            default: return runTape<3> (e, send, outL, outR, numSamples);
+        }
+    }
+
+    // The tape moved on by n samples of silence: the wow and flutter as
+    // runTape would move them. Of the straight lines it passes, only the one
+    // it stops on is ever read, so only that one is worked out.
+    void moveOn (TapeEcho& e, int numSamples) noexcept
+    {
+        e.writePos = (e.writePos + numSamples) & (e.size - 1);
+        e.quietRun = countQuiet (e.quietRun, true, numSamples);
+        const int safe = safeStretch (e.setup, static_cast<float> (e.size));
+        int left = numSamples;
+        const int onLine = std::min (e.line.length - e.line.at, left);
+        if (onLine > 0)
+        {
+            advanceWobble (e.wowPhase, e.flutterPhase, e.setup, onLine);
+            e.line.at += onLine;
+            left -= onLine;
+        }
+        while (left > safe)
+        {
+            advanceWobble (e.wowPhase, e.flutterPhase, e.setup, safe);
+            left -= safe;
+        }
+        if (left > 0)
+        {
+            int along = 0;
+            followLine (e.line, e.wowPhase, e.flutterPhase, e.setup, safe, left, along);
+        }
+    }
+}
+
+int32_t TapeEcho::reach() const noexcept
+{
+    if (setup.headCount <= 0)
+        return 0;
+    const float spacing = setup.delay + 20.5f * std::abs (setup.depth);
+    // The interpolation's second point, and a sample for rounding.
+    return static_cast<int32_t> (std::min (setup.headDistances[setup.headCount - 1] * spacing, static_cast<float> (size))) + 3;
 }
 
 void TapeEcho::passSilence (int numSamples) noexcept
 {
     if (size < 2 || numSamples <= 0)
         return;
-    writePos = (writePos + numSamples) & (size - 1);
-    quietRun = countQuiet (quietRun, true, numSamples);
+    const int32_t heads = reach();
+    for (int done = 0; done < numSamples;)
+    {
+        const int32_t piece = watch.piece (numSamples - done);
+        watch.passed (piece, 0.0f, heads);
+        done += piece;
+    }
     if (setup.headCount == 0)
     {
+        writePos = (writePos + numSamples) & (size - 1);
+        quietRun = countQuiet (quietRun, true, numSamples);
         advanceWobble (wowPhase, flutterPhase, setup, numSamples);
         line = {};
         return;
     }
-    const int safe = safeStretch (setup, static_cast<float> (size));
-    for (int done = 0, along = 0; done < numSamples;)
-        done += followLine (line, wowPhase, flutterPhase, setup, safe, numSamples - done, along);
+    moveOn (*this, numSamples);
 }
 
 void TapeEcho::process (const float* send, float* outL, float* outR, int numSamples) noexcept
@@ -257,12 +315,26 @@ void TapeEcho::process (const float* send, float* outL, float* outR, int numSamp
         return;
     }
 
-    switch (setup.headCount)
-    {
-        case 1: runTape<1> (*this, send, outL, outR, numSamples); break;
-        case 2: runTape<2> (*this, send, outL, outR, numSamples); break;
-        default: runTape<3> (*this, send, outL, outR, numSamples); break;
-    }
+    // Quiet input on a tape whose heads read only quiet tape: the heads
+    // would give less than the quiet level, so they give 0, and 0 goes on
+    // the tape in place of what was written there last.
+    const int32_t heads = reach();
+    if (watch.skipping && ! watch.covers (heads))
+        watch.skipping = false; // the heads now reach further back
+    watch.run (
+        send, outL, outR, numSamples, heads,
+        [this] (int32_t skipped) {
+            for (int32_t j = 0; j < skipped;)
+            {
+                const int32_t at = (writePos + j) & (size - 1);
+                const int32_t n = std::min (skipped - j, size - at);
+                std::fill (bufA.data() + at, bufA.data() + at + n, 0.0f);
+                std::fill (bufB.data() + at, bufB.data() + at + n, 0.0f);
+                j += n;
+            }
+            moveOn (*this, skipped);
+        },
+        [&] (int32_t from, int32_t n) { return runTape (*this, send + from, outL + from, outR + from, n); });
 }
 
 } // namespace korvelle

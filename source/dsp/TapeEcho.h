@@ -42,6 +42,8 @@ struct TapeEcho
     } line {};
     // Samples for which everything written and read was below the quiet level.
     int32_t quietRun = 0;
+    // Whether the heads read only quiet tape, so that quiet input may be skipped.
+    QuietWatch watch {};
 
     // True once the whole tape has been rewritten with silence.
     bool isQuiet() const noexcept { return quietRun > size; }
@@ -58,6 +60,8 @@ struct TapeEcho
     // on as process would move them; what lies on the tape (all of it below
     // the quiet level) stays.
     void passSilence (int numSamples) noexcept;
+    // How far back the furthest head can read with the last setUp, in samples.
+    int32_t reach() const noexcept;
     // One sample with the last setUp.
     void process (float send, float& outL, float& outR) noexcept { process (&send, &outL, &outR, 1); }
     // One sample with these settings.

@@ -1,10 +1,13 @@
 #include "dsp/BassVoice.h"
+#include "dsp/DenormalGuard.h"
 
 #include "support/SignalAnalysis.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 using namespace korvelle;
@@ -148,4 +151,49 @@ TEST (BassVoice, ModeChangesReachASoundingNote)
     const auto reese = render (v, s, 4800);
     EXPECT_LT (harmonicRichness (sub, noteHz (40.0f), kRate), 0.25);
     EXPECT_GT (harmonicRichness (reese, noteHz (40.0f), kRate), 0.4) << "the held note turns into a reese at once";
+}
+
+TEST (BassVoice, ASilentVoiceSkipsOnlyWhatNobodyHears)
+{
+    // A released voice whose release has run down to exactly 0 (as it does
+    // in the engine, which flushes denormals) leaves out its signal. Rendered
+    // in one run it computes every sample in full; in short runs it leaves
+    // the signal out once it is silent. Both must give the same samples, and
+    // leave the voice where the next note starts from the same phases.
+    const DenormalGuard noDenormals;
+    for (int mode = 0; mode < 5; ++mode)
+        for (bool gliding : { false, true })
+        {
+            BassSettings s;
+            s.bassMode = mode;
+            s.bassGlide = 0.6f;
+            s.bassWah = 0.7f;
+            const auto play = [&s, gliding] (int run) {
+                BassVoice v;
+                v.sampleRate = kRate;
+                std::vector<float> out (7 * (int) kRate);
+                triggerBass (v, 40.0f, 0.9f, false, s);
+                renderBassInto (v, s, out.data(), 2000);
+                // Gliding into the release, which may leave the pitch a hair from
+                // its target for good; or a fresh note that is there at once.
+                if (gliding)
+                    triggerBass (v, 47.0f, 0.9f, true, s);
+                releaseBass (v);
+                if (! gliding)
+                    triggerBass (v, 47.0f, 0.9f, true, s);
+                releaseBass (v);
+                for (int at = 2000; at < (int) out.size() - 4000; at += run)
+                    renderBassInto (v, s, out.data() + at, std::min (run, (int) out.size() - 4000 - at));
+                const bool silent = v.ampHold == 0.0f;
+                triggerBass (v, 33.0f, 0.8f, false, s);
+                renderBassInto (v, s, out.data() + out.size() - 4000, 4000);
+                return std::make_pair (out, silent);
+            };
+            const auto [full, silentOnce] = play (1 << 30);
+            const auto [skipping, silentToo] = play (64);
+            ASSERT_TRUE (silentOnce && silentToo) << "the release ran down to 0 in mode " << mode;
+            ASSERT_EQ (full.size(), skipping.size());
+            for (size_t i = 0; i < full.size(); ++i)
+                ASSERT_EQ (full[i], skipping[i]) << "mode " << mode << (gliding ? ", gliding" : "") << ", sample " << i;
+        }
 }
