@@ -65,7 +65,9 @@ stop_app
 openbox >"$out/openbox.log" 2>&1 &
 pids+=($!)
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for "the window manager" wm_running
+# Once, under a loaded CI run, the window manager never came up; what it said
+# is the only clue to why, so it is shown.
+wait_for "the window manager" wm_running || { echo "openbox said:"; cat "$out/openbox.log"; exit 1; }
 start_app managed
 hints() { xprop -id "$wid" WM_NORMAL_HINTS; }
 published() { hints | grep -q 'program specified minimum size: 720 by 456'; }
