@@ -143,7 +143,7 @@ namespace
         editor->setCachedComponentImage (recorder); // the editor owns it
         juce::Image window (juce::Image::ARGB, w, h, true);
         if (scene == Playing)
-            instrument.processor->getEngine().postCommand ((int32_t) korvelle::CommandKind::PlayStop);
+            instrument.processor->getEngine().postCommand (korvelle::CommandKind::PlayStop);
         // The eye's clock moves on by a tick at every tick, as on the screen.
         double seconds = 0.0;
         if (auto* eye = dynamic_cast<korvelleui::EyeView*> (editor->getContent().findChildWithID ("eye")))

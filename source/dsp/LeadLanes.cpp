@@ -5,6 +5,7 @@
 
 #include "dsp/FastSine.h"
 #include "dsp/FastTan.h"
+#include "model/SoundModes.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -264,7 +265,7 @@ HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT sum, in
         const V dt = r.ratio * r.freq * spp;
         V out = zero;
         V m = r.modLevel;
-        if constexpr (Mode == 0 || Mode == 3 || Mode == 5 || Mode == 6)
+        if constexpr (Mode == VelvetEp || Mode == MusicBox || Mode == RaveStab || Mode == GlassBell)
         {
             const M attacking = hn::Eq (r.modStage, attack);
             const M decaying = hn::Eq (r.modStage, decay);
@@ -279,7 +280,7 @@ HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT sum, in
             r.modLevel = m;
         }
 
-        if constexpr (Mode == 0) // VELVET EP
+        if constexpr (Mode == VelvetEp)
         {
             const V mod = Sine (d, ph1, dt);
             const V tine = Sine (d, ph2, hn::Set (d, 14.0f) * dt);
@@ -287,7 +288,7 @@ HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT sum, in
             const V body = Sine (d, ph0, dt);
             out = (hn::Set (d, 0.25f) * vib * r.wobble + one) * (hn::Set (d, 0.8f) * body + hn::Set (d, 0.15f) * tine * m * B);
         }
-        else if constexpr (Mode == 1) // ANALOG HAZE
+        else if constexpr (Mode == AnalogHaze)
         {
             const V sub = Saw (d, ph2, dt / hn::Set (d, 2.0f));
             const V w = Dt * hn::Set (d, 0.01f) + one;
@@ -296,7 +297,7 @@ HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT sum, in
             const V x = hn::Set (d, 0.4f) * (s1 + s0 + hn::Set (d, 0.5f) * sub);
             out = Tick (d, r.ic1[0], r.ic2[0], CoefsOf (r.coef[0]), x).lp;
         }
-        else if constexpr (Mode == 2) // VOX FORMANT
+        else if constexpr (Mode == VoxFormant)
         {
             auto next = r.noise;
             next = hn::Xor (next, hn::ShiftLeft<13> (next));
@@ -313,14 +314,14 @@ HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT sum, in
                 bands[f] = Tick (d, r.ic1[f + 1], r.ic2[f + 1], CoefsOf (r.coef[f]), source).bp;
             out = hn::Set (d, 1.6f) * ((B * hn::Set (d, 0.6f) + hn::Set (d, 0.4f)) * bands[2] + hn::Set (d, 1.4f) * bands[0] + bands[1]);
         }
-        else if constexpr (Mode == 3) // MUSIC BOX
+        else if constexpr (Mode == MusicBox)
         {
             const V mod = Sine (d, ph1, hn::Set (d, 3.5f) * dt);
             Advance (d, ph0, dt * (hn::Set (d, 1.2f) * mod * m));
             const V upper = Sine (d, ph2, (Dt * hn::Set (d, 0.003f) + one) * hn::Set (d, 4.0f) * dt);
             out = hn::Set (d, 0.2f) * upper * m + hn::Set (d, 0.8f) * Sine (d, ph0, dt);
         }
-        else if constexpr (Mode == 4) // BRAIN SQUARE
+        else if constexpr (Mode == BrainSquare)
         {
             const V p0 = Pulse (d, ph0, dt, r.wobble);
             const V p1 = Pulse (d, ph1, (Dt * hn::Set (d, 0.004f) + one) * hn::Set (d, 2.0f) * dt, hn::Set (d, 0.5f));
@@ -333,7 +334,7 @@ HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT sum, in
             r.quantCount = hn::IfThenElse (hold, zero, count);
             out = y + hn::Set (d, 0.5f) * (r.quantHeld - y);
         }
-        else if constexpr (Mode == 5) // RAVE STAB
+        else if constexpr (Mode == RaveStab)
         {
             const V w = Dt * hn::Set (d, 0.012f) + one;
             const V s1 = Saw (d, ph1, dt * w);
@@ -347,7 +348,7 @@ HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT sum, in
             const Coefs c = LowPassCoefs (d, cutoff, hn::Set (d, 1.0f / 1.2f), r.sampleRate);
             out = Tick (d, r.ic1[0], r.ic2[0], c, x).lp;
         }
-        else if constexpr (Mode == 6) // GLASS BELL
+        else if constexpr (Mode == GlassBell)
         {
             const V mod = Sine (d, ph1, hn::Set (d, 3.5f) * dt);
             Advance (d, ph0, dt * (mod * m * (B * hn::Set (d, 3.0f) + one)));
@@ -356,7 +357,7 @@ HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT sum, in
 
         r.ratio = r.ratio + r.ratioStep;
         r.wobble = r.wobble + r.wobbleStep;
-        constexpr int ramped = Mode == 2 ? 3 : (Mode == 1 ? 1 : 0);
+        constexpr int ramped = Mode == VoxFormant ? 3 : (Mode == AnalogHaze ? 1 : 0);
         for (int f = 0; f < ramped; ++f)
             for (int c = 0; c < 3; ++c)
                 r.coef[f][c] = r.coef[f][c] + r.coefStep[f][c];
@@ -389,14 +390,14 @@ void RenderLeadLanes (LeadLanes& L, int32_t mode, float* HWY_RESTRICT sum, int n
 {
     switch (mode)
     {
-        case 0: RenderMode<0> (L, sum, numSamples); break;
-        case 1: RenderMode<1> (L, sum, numSamples); break;
-        case 2: RenderMode<2> (L, sum, numSamples); break;
-        case 3: RenderMode<3> (L, sum, numSamples); break;
-        case 4: RenderMode<4> (L, sum, numSamples); break;
-        case 5: RenderMode<5> (L, sum, numSamples); break;
-        case 6: RenderMode<6> (L, sum, numSamples); break;
-        default: RenderMode<-1> (L, sum, numSamples); break;
+        case VelvetEp:    RenderMode<VelvetEp> (L, sum, numSamples); break;
+        case AnalogHaze:  RenderMode<AnalogHaze> (L, sum, numSamples); break;
+        case VoxFormant:  RenderMode<VoxFormant> (L, sum, numSamples); break;
+        case MusicBox:    RenderMode<MusicBox> (L, sum, numSamples); break;
+        case BrainSquare: RenderMode<BrainSquare> (L, sum, numSamples); break;
+        case RaveStab:    RenderMode<RaveStab> (L, sum, numSamples); break;
+        case GlassBell:   RenderMode<GlassBell> (L, sum, numSamples); break;
+        default:          RenderMode<-1> (L, sum, numSamples); break;
     }
 }
 

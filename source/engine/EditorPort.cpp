@@ -13,7 +13,7 @@ static_assert (sizeof (EditorSnapshot::padHeld) == sizeof (Engine::padHeld));
 
 bool EditorPort::post (CommandKind kind, int32_t target, int32_t position, int32_t row) noexcept
 {
-    return engine.postCommand (static_cast<int32_t> (kind), target, position, row);
+    return engine.postCommand (kind, target, position, row);
 }
 
 bool EditorPort::refresh (EditorSnapshot& s) noexcept

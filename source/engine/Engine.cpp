@@ -55,9 +55,9 @@ void Engine::generateFirst() noexcept
     viewChanged.store (true);
 }
 
-bool Engine::postCommand (int32_t kind, int32_t target, int32_t position, int32_t row) noexcept
+bool Engine::postCommand (CommandKind kind, int32_t target, int32_t position, int32_t row) noexcept
 {
-    return commandRing.post ({ kind, target, position, row });
+    return commandRing.post ({ static_cast<int32_t> (kind), target, position, row });
 }
 
 void Engine::drainCommands() noexcept
@@ -114,16 +114,16 @@ void Engine::padTrigger (int pad, bool down) noexcept
     else
     {
         padHeld[pad] = down;
-        if (pad == 4)
+        if (pad == FillPad)
             fillActive = down;
-        else if (pad == 5)
+        else if (pad == StutterPad)
         {
             if (down)
                 stutter.press (settings.stutRate, tempo);
             else
                 stutter.release();
         }
-        else if (pad == 6)
+        else if (pad == BuildDropPad)
         {
             if (down)
             {
@@ -136,7 +136,7 @@ void Engine::padTrigger (int pad, bool down) noexcept
                 dropLevel = 1.0f;
             }
         }
-        else if (pad == 7 && down)
+        else if (pad == NextPhrasePad && down)
         {
             if (phrasesActive)
                 phraseIndex = (phraseIndex + 1) % kNumPhrases;

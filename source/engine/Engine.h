@@ -28,7 +28,6 @@ namespace korvelle
 struct StyleDef;
 
 constexpr int kNumScenes = 8;
-constexpr int kNumPads = 8;
 constexpr int kNumPhrases = 3;
 constexpr int kHistorySize = 16;
 
@@ -143,7 +142,7 @@ struct Engine
 
     // ---- message thread ----------------------------------------------------
     // Queues a command for the next block; false when the ring was full.
-    bool postCommand (int32_t kind, int32_t target = 0, int32_t position = 0, int32_t row = 0) noexcept;
+    bool postCommand (CommandKind kind, int32_t target = 0, int32_t position = 0, int32_t row = 0) noexcept;
     // Takes the newest consistent copy of the pattern and performance flags
     // when the audio thread published one since; true when it did.
     bool fetchEditorView() noexcept { return view.fetch(); }

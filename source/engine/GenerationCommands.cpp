@@ -1,5 +1,7 @@
 #include "engine/Engine.h"
 
+#include "dsp/DrumKit.h"
+#include "engine/NewSoundRequest.h"
 #include "engine/StatusText.h"
 #include "engine/StyleSoundRequest.h"
 #include "generate/AcidGenerator.h"
@@ -119,10 +121,11 @@ void Engine::newSound() noexcept
     RandomDraws draws { rngState };
     const uint32_t kind = draws.raw() % 4u;
     const uint32_t x2 = draws.raw();
-    static constexpr uint32_t kBase[4] = { 1, 100, 200, 300 };
-    static constexpr uint32_t kChoices[4] = { 5, 5, 7, 100 }; // kits, bass sounds, lead sounds, acid sounds
+    static constexpr NewSoundKind kKinds[4] = { NewSoundKind::Kit, NewSoundKind::BassMode, NewSoundKind::LeadMode,
+                                                NewSoundKind::AcidSound };
+    static constexpr uint32_t kChoices[4] = { kNumKits, kNumBassModes, kNumLeadModes, 100 };
     // A request the timer has not taken yet is simply replaced.
-    soundRequest.store (static_cast<int32_t> (kBase[kind] + x2 % kChoices[kind]));
+    soundRequest.store (encodeNewSound ({ kKinds[kind], static_cast<int32_t> (x2 % kChoices[kind]) }));
     status.store ({ StatusCode::NewSound });
 }
 

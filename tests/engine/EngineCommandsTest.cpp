@@ -18,7 +18,7 @@ namespace
 
         void post (CommandKind kind, int target = 0, int position = 0, int row = 0)
         {
-            engine->postCommand (static_cast<int32_t> (kind), target, position, row);
+            engine->postCommand (kind, target, position, row);
         }
 
         void runBlock (int samples = 64)
@@ -62,13 +62,13 @@ TEST_F (EngineFixture, RingHoldsSixtyThreeCommands)
 {
     int accepted = 0;
     for (int i = 0; i < 65; ++i)
-        accepted += engine->postCommand (static_cast<int32_t> (CommandKind::PlayStop)) ? 1 : 0;
+        accepted += engine->postCommand (CommandKind::PlayStop) ? 1 : 0;
     EXPECT_EQ (63, accepted);
     const uint32_t before = engine->commandCounter;
     runBlock();
     EXPECT_EQ (before + 63, engine->commandCounter);
     EXPECT_TRUE (engine->running) << "63 toggles leave the transport running";
-    EXPECT_TRUE (engine->postCommand (static_cast<int32_t> (CommandKind::PlayStop))) << "drained ring accepts again";
+    EXPECT_TRUE (engine->postCommand (CommandKind::PlayStop)) << "drained ring accepts again";
 }
 
 TEST_F (EngineFixture, SeedingFollowsKindAndCounter)
@@ -106,10 +106,10 @@ TEST_F (EngineFixture, IdenticalSequencesGiveIdenticalPatterns)
     other->prepare (48000.0);
     for (Engine* e : { engine.get(), other.get() })
     {
-        e->postCommand ((int32_t) CommandKind::Summon, 777);
-        e->postCommand ((int32_t) CommandKind::EditStep, 1, 3, 2);
-        e->postCommand ((int32_t) CommandKind::EditStep, 0, 0, 0);
-        e->postCommand ((int32_t) CommandKind::StoreScene, 2);
+        e->postCommand (CommandKind::Summon, 777);
+        e->postCommand (CommandKind::EditStep, 1, 3, 2);
+        e->postCommand (CommandKind::EditStep, 0, 0, 0);
+        e->postCommand (CommandKind::StoreScene, 2);
         float l[16], r[16];
         e->render (l, r, 16, false, 0.0, 0.0);
     }

@@ -29,7 +29,7 @@ struct EngineHarness
 
     void post (CommandKind kind, int target = 0, int position = 0, int row = 0)
     {
-        engine->postCommand ((int32_t) kind, target, position, row);
+        engine->postCommand (kind, target, position, row);
     }
 
     void play() { post (CommandKind::PlayStop); }

@@ -26,7 +26,7 @@ namespace
 
         void run (CommandKind kind, int target = 0)
         {
-            engine->postCommand (static_cast<int32_t> (kind), target);
+            engine->postCommand (kind, target);
             float l[16], r[16];
             engine->render (l, r, 16, false, 0.0, 0.0);
         }
@@ -79,7 +79,7 @@ TEST_F (Generation, SameSeedSameSettingsSamePattern)
     }
     other->commandCounter = 3;
     run (CommandKind::Summon, 4242);
-    other->postCommand ((int32_t) CommandKind::Summon, 4242);
+    other->postCommand (CommandKind::Summon, 4242);
     float l[16], r[16];
     other->render (l, r, 16, false, 0.0, 0.0);
 
@@ -241,9 +241,9 @@ TEST_F (Generation, AllDiceEqualsTheThreeDiceInARow)
     auto other = std::make_unique<Engine>();
     other->prepare (48000.0);
     run (CommandKind::Summon, 31);
-    other->postCommand ((int32_t) CommandKind::Summon, 31);
-    other->postCommand ((int32_t) CommandKind::Undo); // keeps the counters in step: AllDice is one command more
-    other->postCommand ((int32_t) CommandKind::Redo);
+    other->postCommand (CommandKind::Summon, 31);
+    other->postCommand (CommandKind::Undo); // keeps the counters in step: AllDice is one command more
+    other->postCommand (CommandKind::Redo);
     float l[16], r[16];
     other->render (l, r, 16, false, 0.0, 0.0);
     ASSERT_TRUE (same (engine->pattern, other->pattern));
@@ -253,7 +253,7 @@ TEST_F (Generation, AllDiceEqualsTheThreeDiceInARow)
     other->commandCounter = 101;
     run (CommandKind::AllDice);
     for (auto kind : { CommandKind::DiceDrums, CommandKind::DiceAcid, CommandKind::DiceMelody })
-        other->postCommand ((int32_t) kind);
+        other->postCommand (kind);
     other->render (l, r, 16, false, 0.0, 0.0);
     EXPECT_TRUE (same (engine->pattern, other->pattern));
 }
@@ -309,7 +309,7 @@ TEST_F (Generation, PhrasesAuditionAndKeep)
 TEST_F (Generation, NextPhrasePadStartsThenCycles)
 {
     run (CommandKind::Summon, 21);
-    engine->postCommand ((int32_t) CommandKind::Pad, 7, 1);
+    engine->postCommand (CommandKind::Pad, 7, 1);
     run (CommandKind::Pad, 7); // and released
     EXPECT_TRUE (engine->phrasesActive);
     EXPECT_EQ (0, engine->phraseIndex);
@@ -318,8 +318,8 @@ TEST_F (Generation, NextPhrasePadStartsThenCycles)
 
     for (int expected : { 1, 2, 0 })
     {
-        engine->postCommand ((int32_t) CommandKind::Pad, 7, 1);
-        engine->postCommand ((int32_t) CommandKind::Pad, 7, 0);
+        engine->postCommand (CommandKind::Pad, 7, 1);
+        engine->postCommand (CommandKind::Pad, 7, 0);
         float l[16], r[16];
         engine->render (l, r, 16, false, 0.0, 0.0);
         EXPECT_EQ (expected, engine->phraseIndex);
@@ -359,7 +359,7 @@ TEST_F (Generation, ForeignTrackLengthsCountAsOneOrSixtyFour)
         {
             Engine& e = *engines[k];
             e.prepare (48000.0);
-            e.postCommand ((int32_t) CommandKind::Summon, 77);
+            e.postCommand (CommandKind::Summon, 77);
             float l[16], r[16];
             e.render (l, r, 16, false, 0.0, 0.0);
             for (auto& t : e.pattern.tracks)
@@ -370,7 +370,7 @@ TEST_F (Generation, ForeignTrackLengthsCountAsOneOrSixtyFour)
                         writeNote (t.steps[i], 40 + i);
                 t.length = k == 0 ? c.stored : c.counts;
             }
-            e.postCommand ((int32_t) CommandKind::PlayStop);
+            e.postCommand (CommandKind::PlayStop);
         }
 
         for (auto kind : commands)
@@ -379,7 +379,7 @@ TEST_F (Generation, ForeignTrackLengthsCountAsOneOrSixtyFour)
             for (int k = 0; k < 2; ++k)
             {
                 Engine& e = *engines[k];
-                e.postCommand ((int32_t) kind, kind == CommandKind::TryPhrase ? 2 : 0);
+                e.postCommand (kind, kind == CommandKind::TryPhrase ? 2 : 0);
                 std::vector<float> r (2048);
                 sound[k].resize (2048);
                 e.render (sound[k].data(), r.data(), 2048, false, 0.0, 0.0);

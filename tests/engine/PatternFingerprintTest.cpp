@@ -44,7 +44,7 @@ namespace
         e->prepare (48000.0);
         if (r.seed != 0)
         {
-            e->postCommand ((int32_t) CommandKind::Summon, r.seed);
+            e->postCommand (CommandKind::Summon, r.seed);
             float l[4], rr[4];
             e->render (l, rr, 4, false, 0.0, 0.0);
         }

@@ -107,14 +107,14 @@ TEST (Robustness, RandomisedLongRendersStayFiniteBoundedAndAllocationFree)
             const int n = blocks[rng() % 7];
             switch (rng() % 8)
             {
-                case 0: e.postCommand ((int32_t) CommandKind::PlayStop); break;
-                case 1: e.postCommand ((int32_t) CommandKind::Pad, (int) (rng() % 8), (int) (rng() % 2)); break;
-                case 2: e.postCommand ((int32_t) CommandKind::QueueScene, (int) (rng() % 8)); break;
-                case 3: e.postCommand ((int32_t) CommandKind::EditStep, (int) (rng() % 4), (int) (rng() % 64), (int) (rng() % 8)); break;
-                case 4: e.postCommand ((int32_t) CommandKind::Undo); break;
+                case 0: e.postCommand (CommandKind::PlayStop); break;
+                case 1: e.postCommand (CommandKind::Pad, (int) (rng() % 8), (int) (rng() % 2)); break;
+                case 2: e.postCommand (CommandKind::QueueScene, (int) (rng() % 8)); break;
+                case 3: e.postCommand (CommandKind::EditStep, (int) (rng() % 4), (int) (rng() % 64), (int) (rng() % 8)); break;
+                case 4: e.postCommand (CommandKind::Undo); break;
                 case 5: e.keyLead ((float) (40 + rng() % 40), 1.0f); e.keyAcid (45.0f, true, true); e.keyDrum ((int) (rng() % 8), 1.0f); break;
                 case 6: e.padTrigger (5, rng() % 2 == 0); break;
-                default: e.postCommand ((int32_t) (rng() % 30)); break;
+                default: e.postCommand (static_cast<CommandKind> (rng() % 30)); break;
             }
             const bool hostPlaying = rng() % 3 != 0;
             const double hostTempo = rng() % 5 == 0 ? 0.0 : 30.0 + (double) (rng() % 300);

@@ -124,7 +124,7 @@ TEST (SequencedVoices, AGeneratedPatternPlaysAllFourTracks)
             engine->muted[m] = m != t;
         engine->settings.echoMix = 0.0f;
         engine->settings.revMix = 0.0f;
-        engine->postCommand ((int32_t) CommandKind::PlayStop);
+        engine->postCommand (CommandKind::PlayStop);
         std::vector<float> l (48000 * 4), r (48000 * 4);
         for (size_t i = 0; i < l.size(); i += 512)
             engine->render (l.data() + i, r.data() + i, 512, false, 0.0, 0.0);

@@ -74,7 +74,7 @@ TEST (StepClock, TracksOfDifferentLengthsRealignEveryFortyEightSteps)
         if (! h.tick())
             continue;
         ++n;
-        const bool kick = h.engine->drums.voices[Kick].ampEnv.stage == 1;
+        const bool kick = h.engine->drums.voices[Kick].ampEnv.stage == AdStage::Attack;
         const bool acid = h.engine->acid.gateOpen > 0.0f && h.engine->lastSteps[AcidTrack].notes[0] == 45
                           && h.engine->acidOffAt > h.engine->ownPosition - 1.0 && h.engine->lastStepIndex % 12 == 0;
         if (kick && acid)

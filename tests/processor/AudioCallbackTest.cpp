@@ -341,8 +341,8 @@ TEST_F (AudioCallback, MonoOutputIsTheAverageOfBothSides)
         juce::MidiBuffer m1, m2;
         if (b == 0)
         {
-            processor->getEngine().postCommand ((int32_t) CommandKind::PlayStop);
-            mono->getEngine().postCommand ((int32_t) CommandKind::PlayStop);
+            processor->getEngine().postCommand (CommandKind::PlayStop);
+            mono->getEngine().postCommand (CommandKind::PlayStop);
             for (int n : { 36, 40, 45 })
             {
                 m1.addEvent (juce::MidiMessage::noteOn (1, n, (juce::uint8) 120), 0);

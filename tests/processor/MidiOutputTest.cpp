@@ -178,7 +178,7 @@ namespace
         f.setParam ("swing", 0.0f);
         f.engine().pattern = p;
         f.engine().markViewChanged();
-        f.engine().postCommand ((int32_t) CommandKind::PlayStop);
+        f.engine().postCommand (CommandKind::PlayStop);
     }
 
     constexpr int kChannels[kNumTracks] = { 10, 2, 3, 4 };
@@ -253,9 +253,9 @@ TEST (MidiOutput, NothingIsLeftHanging)
         long at; // the sample the notes end on, from block 100
     };
     const Case cases[] = {
-        { "its own STOP", false, [] (ProcessorFixture& f, juce::MidiBuffer&) { f.engine().postCommand ((int32_t) CommandKind::PlayStop); }, 0 },
+        { "its own STOP", false, [] (ProcessorFixture& f, juce::MidiBuffer&) { f.engine().postCommand (CommandKind::PlayStop); }, 0 },
         { "the host stops", true, [] (ProcessorFixture&, juce::MidiBuffer&) {}, 0 },
-        { "a new pattern", false, [] (ProcessorFixture& f, juce::MidiBuffer&) { f.engine().postCommand ((int32_t) CommandKind::Summon, 7); }, 0 },
+        { "a new pattern", false, [] (ProcessorFixture& f, juce::MidiBuffer&) { f.engine().postCommand (CommandKind::Summon, 7); }, 0 },
     };
     for (const auto& c : cases)
     {
@@ -312,7 +312,7 @@ TEST (MidiOutput, ASceneEndsTheNotesOfThePartsItChanges)
     f.engine().sceneUsed[3] = true;
     const auto played = pair (run (f, 420, [&] (int b, juce::MidiBuffer&) {
         if (b == 10)
-            f.engine().postCommand ((int32_t) CommandKind::QueueScene, 3);
+            f.engine().postCommand (CommandKind::QueueScene, 3);
     }));
 
     bool slideCutAtTheBar = false, slideOverTheBar = false, sceneNote = false;

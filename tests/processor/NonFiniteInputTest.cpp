@@ -19,7 +19,7 @@ namespace
         NonFiniteInput()
         {
             processor->pushEngineRequests();
-            engine().postCommand ((int32_t) CommandKind::PlayStop);
+            engine().postCommand (CommandKind::PlayStop);
             block();
             setParam ("echoMix", 0.5f);
             setParam ("revMix", 0.5f);
@@ -119,7 +119,7 @@ TEST_F (NonFiniteInput, APatternsTempoThatIsNoNumberPlaysAndIsKept)
         juce::MemoryBlock block;
         juce::AudioProcessor::copyXmlToBinary (*xml, block);
         load (block);
-        engine().postCommand ((int32_t) CommandKind::QueueScene, 3);
+        engine().postCommand (CommandKind::QueueScene, 3);
 
         expectSounding ("tempo " + juce::String (tempo));
         EXPECT_TRUE (std::isfinite (engine().tempo));

@@ -54,7 +54,7 @@ namespace
 
         void expectFiniteAudio()
         {
-            engine().postCommand ((int32_t) CommandKind::PlayStop);
+            engine().postCommand (CommandKind::PlayStop);
             for (int b = 0; b < 200; ++b)
             {
                 block();
@@ -271,11 +271,11 @@ TEST_F (PluginState, MalformedBlocksLoadSafely)
         const Pattern before = fresh.engine().pattern;
         fresh.processor->setStateInformation (c.block.getData(), (int) c.block.getSize());
         EXPECT_EQ (c.changesPattern, ! same (&before, &fresh.engine().pattern, sizeof (Pattern)));
-        fresh.engine().postCommand ((int32_t) CommandKind::PlayStop);
+        fresh.engine().postCommand (CommandKind::PlayStop);
         for (auto kind : { CommandKind::NextPhrases, CommandKind::DiceDrums, CommandKind::DiceAcid, CommandKind::KeepPhrase })
-            fresh.engine().postCommand ((int32_t) kind);
-        fresh.engine().postCommand ((int32_t) CommandKind::Pad, 7, 1); // NEXT PHRASE
-        fresh.engine().postCommand ((int32_t) CommandKind::Pad, 7, 0);
+            fresh.engine().postCommand (kind);
+        fresh.engine().postCommand (CommandKind::Pad, 7, 1); // NEXT PHRASE
+        fresh.engine().postCommand (CommandKind::Pad, 7, 0);
         for (int b = 0; b < 200; ++b)
         {
             fresh.block();
@@ -303,7 +303,7 @@ TEST_F (PluginState, ALoadedPatternShowsInTheEditorWithoutAudio)
     // A host that restores a project while it processes nothing yet.
     KorvelleProcessor other;
     other.prepareToPlay (kRate, kBlock);
-    other.getEngine().postCommand ((int32_t) CommandKind::Summon, 4711);
+    other.getEngine().postCommand (CommandKind::Summon, 4711);
     juce::AudioBuffer<float> b (2, kBlock);
     juce::MidiBuffer m;
     other.processBlock (b, m);

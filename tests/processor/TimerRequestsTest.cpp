@@ -95,7 +95,7 @@ TEST_F (TimerRequests, SummonProposesTheStyleSoundsItPicked)
     setParam ("fusion", 0.0f);
     processor->pushEngineRequests(); // the first generation's request, out of the way
     block();
-    engine().postCommand ((int32_t) CommandKind::Summon, 17);
+    engine().postCommand (CommandKind::Summon, 17);
     block();
     EXPECT_EQ (kStyles[8].moodIndex, engine().settings.mood) << "the generation used the style's mood at once";
 

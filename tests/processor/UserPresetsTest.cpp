@@ -31,12 +31,12 @@ namespace
         // A sound and pattern of the user's own: summoned, tweaked, a scene stored.
         void makeASound (int seed, float cutoff)
         {
-            engine().postCommand ((int32_t) CommandKind::Summon, seed);
+            engine().postCommand (CommandKind::Summon, seed);
             block();
             processor->pushEngineRequests();
             setParam ("acidCut", cutoff);
             setParam ("leadMode", 4.0f);
-            engine().postCommand ((int32_t) CommandKind::StoreScene, 2);
+            engine().postCommand (CommandKind::StoreScene, 2);
             block();
         }
 
@@ -130,27 +130,27 @@ TEST_F (UserPresets, LoadingIsOneStepOfTheHistory)
     const auto file = saveASound ("Step", 77, 0.3f);
     const Pattern fromFile = engine().pattern;
 
-    engine().postCommand ((int32_t) CommandKind::Summon, 9001);
+    engine().postCommand (CommandKind::Summon, 9001);
     block();
     const Pattern before = engine().pattern;
     ASSERT_FALSE (samePattern (before, fromFile));
 
     ASSERT_EQ (PresetFileResult::Done, loadPresetFile (*processor, file));
     EXPECT_TRUE (samePattern (fromFile, engine().pattern));
-    engine().postCommand ((int32_t) CommandKind::Undo);
+    engine().postCommand (CommandKind::Undo);
     block();
     EXPECT_TRUE (samePattern (before, engine().pattern)) << "UNDO brings back the pattern from before the load";
-    engine().postCommand ((int32_t) CommandKind::Redo);
+    engine().postCommand (CommandKind::Redo);
     block();
     EXPECT_TRUE (samePattern (fromFile, engine().pattern));
 
     // A host's state load is not the user's step: it adds nothing to UNDO.
-    engine().postCommand ((int32_t) CommandKind::Summon, 9002);
+    engine().postCommand (CommandKind::Summon, 9002);
     block();
     const Pattern summoned = engine().pattern;
     const auto state = bytesOf (file);
     processor->setStateInformation (state.getData(), (int) state.getSize());
-    engine().postCommand ((int32_t) CommandKind::Undo);
+    engine().postCommand (CommandKind::Undo);
     block();
     EXPECT_TRUE (samePattern (fromFile, engine().pattern)) << "UNDO skips over the host's load to the step before it";
     EXPECT_FALSE (samePattern (summoned, engine().pattern));
@@ -185,10 +185,10 @@ TEST_F (UserPresets, ADamagedOrForeignFileChangesNothing)
     };
 
     // The processor that is asked to load them holds a sound of its own.
-    engine().postCommand ((int32_t) CommandKind::Summon, 31337);
+    engine().postCommand (CommandKind::Summon, 31337);
     block();
     setParam ("acidCut", 0.9f);
-    engine().postCommand ((int32_t) CommandKind::Summon, 31338);
+    engine().postCommand (CommandKind::Summon, 31338);
     block();
     const auto before = savedState (*processor);
     const Pattern previous = engine().history[(engine().historyWrite + kHistorySize - 1) % kHistorySize];
@@ -208,7 +208,7 @@ TEST_F (UserPresets, ADamagedOrForeignFileChangesNothing)
     EXPECT_EQ (before, savedState (*processor));
 
     // Nor did any refusal add a step to UNDO.
-    engine().postCommand ((int32_t) CommandKind::Undo);
+    engine().postCommand (CommandKind::Undo);
     block();
     EXPECT_TRUE (samePattern (previous, engine().pattern));
 }

@@ -88,7 +88,7 @@ TEST_F (WavLoop, SeamlessAcrossTheWrap)
     // itself runs on. Reference: the same render continued past the loop.
     setParam ("echoMix", 0.6f);
     setParam ("revMix", 0.5f);
-    engine().postCommand ((int32_t) CommandKind::Summon, 77);
+    engine().postCommand (CommandKind::Summon, 77);
     block();
     const auto loop = processor->renderLoopBuffer();
     const int frames = loop.getNumSamples();
@@ -175,7 +175,7 @@ TEST_F (WavLoop, HostTempoDecidesTheLength)
 
 TEST_F (WavLoop, LiveEngineUntouched)
 {
-    engine().postCommand ((int32_t) CommandKind::PlayStop);
+    engine().postCommand (CommandKind::PlayStop);
     for (int i = 0; i < 20; ++i)
         block();
     const auto bytes = [this] {

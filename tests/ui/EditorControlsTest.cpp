@@ -474,7 +474,7 @@ TEST_F (Tempo, ADragSetsTheTempoAsOneStepOfTheHistory)
         EXPECT_EQ (i == 0 ? 1 : 0, posted[i].row) << "only the first move begins a step";
     }
     for (const auto& c : posted)
-        engine().postCommand (c.kind, c.target, c.position, c.row);
+        engine().postCommand (static_cast<CommandKind> (c.kind), c.target, c.position, c.row);
     block();
     EXPECT_EQ (std::trunc (before) + 10.0f, engine().pattern.tempo);
     editor->refresh();
@@ -487,7 +487,7 @@ TEST_F (Tempo, ADragSetsTheTempoAsOneStepOfTheHistory)
 
 TEST_F (Tempo, ShiftDragsInTenthsAndTypingTakesWholeOrTenths)
 {
-    engine().postCommand ((int32_t) CommandKind::SetTempo, 1200, 0, 1);
+    engine().postCommand (CommandKind::SetTempo, 1200, 0, 1);
     block();
     editor->refresh();
     drag (6.0f, juce::ModifierKeys::shiftModifier); // three tenths
