@@ -9,7 +9,7 @@ namespace korvelle
 {
 
 static_assert (sizeof (EditorSnapshot::sceneUsed) == sizeof (Engine::sceneUsed));
-static_assert (sizeof (EditorSnapshot::padHeld) == sizeof (Engine::padHeld));
+static_assert (sizeof (EditorSnapshot::padHeld) == sizeof (PerformancePads::padHeld));
 
 bool EditorPort::post (CommandKind kind, int32_t target, int32_t position, int32_t row) noexcept
 {

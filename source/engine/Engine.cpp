@@ -33,7 +33,7 @@ void Engine::prepare (double newSampleRate)
     renderHatPulses (drums.voices[ClosedHat].hat, nullptr, 0);
     echo.prepare (sampleRate);
     reverb.prepare (sampleRate);
-    stutter.prepare (sampleRate);
+    pads.prepare (sampleRate);
     master.prepare (sampleRate);
     if (leadOffs.capacity() < kLeadOffReserve)
         leadOffs.reserve (kLeadOffReserve);
@@ -88,8 +88,8 @@ void Engine::publishView() noexcept
     auto& v = view.back();
     v.pattern = pattern;
     std::copy (std::begin (sceneUsed), std::end (sceneUsed), v.sceneUsed);
-    std::copy (std::begin (muted), std::end (muted), v.muted);
-    std::copy (std::begin (padHeld), std::end (padHeld), v.padHeld);
+    std::copy (std::begin (pads.muted), std::end (pads.muted), v.muted);
+    std::copy (std::begin (pads.padHeld), std::end (pads.padHeld), v.padHeld);
     v.phraseIndex = phraseIndex;
     v.phrasesActive = phrasesActive;
     if (phrasesActive && phraseIndex >= 0 && phraseIndex < kNumPhrases)
@@ -106,43 +106,12 @@ void Engine::padTrigger (int pad, bool down) noexcept
     if (pad < 0 || pad >= kNumPads)
         return;
 
-    if (pad < kNumTracks)
+    if (pads.press (pad, down, settings.stutRate, tempo))
     {
-        if (down)
-            muted[pad] = ! muted[pad];
-    }
-    else
-    {
-        padHeld[pad] = down;
-        if (pad == FillPad)
-            fillActive = down;
-        else if (pad == StutterPad)
-        {
-            if (down)
-                stutter.press (settings.stutRate, tempo);
-            else
-                stutter.release();
-        }
-        else if (pad == BuildDropPad)
-        {
-            if (down)
-            {
-                buildActive = true;
-                buildTime = 0.0f;
-            }
-            else if (buildActive)
-            {
-                buildActive = false;
-                dropLevel = 1.0f;
-            }
-        }
-        else if (pad == NextPhrasePad && down)
-        {
-            if (phrasesActive)
-                phraseIndex = (phraseIndex + 1) % kNumPhrases;
-            else
-                nextPhrases();
-        }
+        if (phrasesActive)
+            phraseIndex = (phraseIndex + 1) % kNumPhrases;
+        else
+            nextPhrases();
     }
     viewChanged.store (true);
 }

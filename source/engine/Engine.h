@@ -11,7 +11,7 @@
 #include "engine/EditorView.h"
 #include "engine/MidiOutput.h"
 #include "engine/PartOutputs.h"
-#include "engine/Performance.h"
+#include "engine/PerformancePads.h"
 #include "engine/StatusText.h"
 #include "engine/TripleBuffer.h"
 #include "model/EngineSettings.h"
@@ -55,8 +55,6 @@ struct Engine
     int32_t phraseIndex = -1;
     bool phrasesActive = false;
 
-    bool muted[kNumTracks] {};
-
     Relaxed<int32_t> playStep { 0 };
     Relaxed<float> energy { 0.0f };
     Relaxed<float> peakLevel { 0.0f };
@@ -69,7 +67,6 @@ struct Engine
     uint32_t commandCounter = 1;
 
     float lastPitchBend = 0.0f;
-    bool padHeld[kNumPads] {};
 
     CommandRing commandRing;
 
@@ -86,7 +83,6 @@ struct Engine
 
     TapeEcho echo;
     ReverbNet reverb;
-    Stutter stutter;
     MasterSection master;
 
     // Sixteenth-step index last started. Host pre-roll gives negative indices,
@@ -100,11 +96,7 @@ struct Engine
     // release reaches that voice whatever Keys Play is set to by then.
     uint8_t keyPlayedBy[128] {};
 
-    bool fillActive = false;
-    bool buildActive = false;
-    float buildTime = 0.0f;
-    float dropLevel = 0.0f;
-    Riser riser;
+    PerformancePads pads;
 
     int32_t ratchetLeft[kNumTracks] {};
     double ratchetNext[kNumTracks] {};

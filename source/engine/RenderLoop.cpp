@@ -125,8 +125,7 @@ void Engine::renderChunk (float* left, float* right, const PartOutputs& parts, i
         if (pos < quietUntil)
         {
             // What clockStep does when nothing is due.
-            if (buildActive)
-                buildTime += secondsPerSample;
+            pads.advanceBuild (secondsPerSample);
             pos += beatsPerSample;
         }
         else
@@ -134,9 +133,8 @@ void Engine::renderChunk (float* left, float* right, const PartOutputs& parts, i
             pos = clockStep (r, pos, beatsPerSample);
             quietUntil = r && wasRunning ? clockQuietUntil (pos, beatsPerSample) : pos;
         }
-        chunkBuildRamp[i] = std::min (1.0f, buildTime * 0.125f);
-        if (dropLevel > 0.0f)
-            dropLevel = std::max (0.0f, dropLevel - 2.0f / samplesPerBar);
+        chunkBuildRamp[i] = pads.buildRamp();
+        pads.fallDrop (samplesPerBar);
     }
     chunkSample = numSamples;
     voicesCatchUp();
@@ -206,24 +204,8 @@ void Engine::renderChunk (float* left, float* right, const PartOutputs& parts, i
         }
 
     // The BUILD riser, and the DJ filter it pushes open.
-    const float djSetting = s.filter;
-    if (buildActive)
-    {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float ramp = chunkBuildRamp[i];
-            chunkDj[i] = std::max (djSetting, 0.75f * ramp);
-            const float rise = riser.process (ramp, sampleRate);
-            left[i] += rise;
-            right[i] += rise;
-        }
-    }
-    else
-    {
-        std::fill (chunkDj, chunkDj + numSamples, djSetting);
-    }
-
-    stutter.process (left, right, numSamples);
+    pads.addRiser (chunkBuildRamp, s.filter, sampleRate, chunkDj, left, right, numSamples);
+    pads.stutter.process (left, right, numSamples);
     master.process (left, right, chunkDj, numSamples, s);
     float peakLeft = 0.0f, peakRight = 0.0f;
     for (int i = 0; i < numSamples; ++i)
@@ -270,8 +252,7 @@ double Engine::clockStep (bool r, double pos, double beatsPerSample) noexcept
 
     ratchetRepeats (pos);
     gateEnds (pos);
-    if (buildActive)
-        buildTime += 1.0f / sampleRate;
+    pads.advanceBuild (1.0f / sampleRate);
     wasRunning = true;
     return pos + beatsPerSample;
 }
@@ -392,7 +373,7 @@ void Engine::updateEnergy (bool r, float blockPeak) noexcept
                  + 0.2f * std::min (static_cast<float> (notes) / 40.0f, 1.0f)
                  + 0.12f * settings.acid.acidDrive
                  + 0.1f * settings.acid.acidRes
-                 + (buildActive ? 0.3f : 0.0f);
+                 + (pads.buildActive ? 0.3f : 0.0f);
     }
     const float e = energy.load();
     energy.store (e + (target - e) * 0.05f);
@@ -412,7 +393,7 @@ namespace
 
 bool Engine::everythingSilent() const noexcept
 {
-    if (wasRunning || buildActive || dropLevel > 0.0f || ! stutter.isIdle())
+    if (wasRunning || ! pads.isIdle())
         return false;
     for (const auto& v : drums.voices)
         if (v.active)
@@ -453,7 +434,7 @@ void Engine::renderSilence (float* left, float* right, const PartOutputs& parts,
         renderBassInto (bass, settings.bass, chunkVoices[BassBus], n);
     }
     echo.passSilence (numSamples);
-    stutter.captureSilence (numSamples);
+    pads.stutter.captureSilence (numSamples);
     master.passSilence (numSamples, settings);
 }
 
@@ -477,10 +458,8 @@ void Engine::recoverFromNonFinite (const PartSums& sums) noexcept
         reverb.reset();
     if (voicesBad || ! std::isfinite (sums.echo + sums.reverb + sums.out))
     {
-        stutter.reset();
+        pads.recover();
         master.reset();
-        riser = Riser {};
-        dropLevel = 0.0f;
     }
 }
 

@@ -58,12 +58,10 @@ void Engine::startTrackStep (int t, int64_t v, double pos) noexcept
         sourceIndex = k % playLength (*source);
         s = source->steps[sourceIndex];
     }
-    else if (t == DrumTrack && buildActive)
-        s = makeBuildStep (static_cast<int> (floorMod (v, 16)), buildTime);
-    else if (t == DrumTrack && fillActive)
-        s = makeFillStep (static_cast<int> (floorMod (v, 16)));
+    else if (t == DrumTrack && pads.makesDrumSteps())
+        s = pads.drumStep (static_cast<int> (floorMod (v, 16)));
 
-    if (muted[t] || (dropLevel > 0.5f && t != LeadTrack))
+    if (pads.silences (t))
     {
         if (t == AcidTrack && s.gate != Tie)
             closeAcidGate();

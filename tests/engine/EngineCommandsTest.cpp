@@ -302,7 +302,7 @@ TEST_F (EngineFixture, OutOfRangeArgumentsAreIgnored)
     EXPECT_TRUE (samePattern (before, engine->pattern));
     EXPECT_EQ (0, engine->historyCount);
     EXPECT_EQ (0, engine->phraseIndex);
-    for (bool held : engine->padHeld)
+    for (bool held : engine->pads.padHeld)
         EXPECT_FALSE (held);
 }
 
@@ -338,16 +338,16 @@ TEST_F (EngineFixture, PadsFlipMutesAndHoldPerformancePads)
     post (CommandKind::Pad, 4, 1);
     post (CommandKind::Pad, 6, 1);
     runBlock();
-    EXPECT_TRUE (engine->muted[2]);
-    EXPECT_FALSE (engine->padHeld[2]) << "mute pads leave padHeld alone";
-    EXPECT_TRUE (engine->fillActive);
-    EXPECT_TRUE (engine->padHeld[4]);
-    EXPECT_TRUE (engine->buildActive);
+    EXPECT_TRUE (engine->pads.muted[2]);
+    EXPECT_FALSE (engine->pads.padHeld[2]) << "mute pads leave padHeld alone";
+    EXPECT_TRUE (engine->pads.fillActive);
+    EXPECT_TRUE (engine->pads.padHeld[4]);
+    EXPECT_TRUE (engine->pads.buildActive);
 
     post (CommandKind::Pad, 6, 0);
     runBlock (0);
-    EXPECT_FALSE (engine->buildActive);
-    EXPECT_EQ (1.0f, engine->dropLevel);
-    EXPECT_FALSE (engine->padHeld[6]);
+    EXPECT_FALSE (engine->pads.buildActive);
+    EXPECT_EQ (1.0f, engine->pads.dropLevel);
+    EXPECT_FALSE (engine->pads.padHeld[6]);
 }
 

@@ -39,9 +39,9 @@ TEST (Pads, BuildHeldFiveSecondsRatchetsAtFullVelocity)
     EXPECT_EQ (127, s.velocity);
     EXPECT_EQ (4, s.ratchet);
     // The riser's band-pass sits at 400 + 7000 * 0.625 Hz after 5 s.
-    const float ramp = std::min (1.0f, h.engine->buildTime * 0.125f);
+    const float ramp = std::min (1.0f, h.engine->pads.buildTime * 0.125f);
     EXPECT_NEAR (4775.0f, 400.0f + 7000.0f * ramp, 5.0f);
-    EXPECT_NEAR (std::tan (3.14159265f * (400.0f + 7000.0f * ramp) / 48000.0f), h.engine->riser.filter.g, 1e-6f);
+    EXPECT_NEAR (std::tan (3.14159265f * (400.0f + 7000.0f * ramp) / 48000.0f), h.engine->pads.riser.filter.g, 1e-6f);
 }
 
 TEST (Pads, BuildRampsVelocityAndRatchet)
@@ -101,8 +101,8 @@ TEST (Pads, DropLevelFallsOverHalfABar)
     for (int i = 0; i < 60000; ++i)
     {
         h.tick();
-        aboveHalf += h.engine->dropLevel > 0.5f ? 1 : 0;
-        aboveZero += h.engine->dropLevel > 0.0f ? 1 : 0;
+        aboveHalf += h.engine->pads.dropLevel > 0.5f ? 1 : 0;
+        aboveZero += h.engine->pads.dropLevel > 0.0f ? 1 : 0;
     }
     EXPECT_NEAR (24000.0, (double) aboveHalf, 120.0) << "one beat at 120 BPM (float steps drift a little)";
     EXPECT_NEAR (48000.0, (double) aboveZero, 240.0) << "half a bar";
@@ -117,19 +117,19 @@ TEST (Pads, StutterLoopsTheLastStretch)
     h.tick();
     h.post (CommandKind::Pad, 5, 1);
     h.tick();
-    EXPECT_EQ (12000, h.engine->stutter.loopLength);
-    EXPECT_TRUE (h.engine->stutter.on);
-    EXPECT_TRUE (h.engine->padHeld[5]);
+    EXPECT_EQ (12000, h.engine->pads.stutter.loopLength);
+    EXPECT_TRUE (h.engine->pads.stutter.on);
+    EXPECT_TRUE (h.engine->pads.padHeld[5]);
 
     h.engine->settings.stutRate = 0.125f;
     h.hostTempo = 400.0;
     h.tick();
     h.post (CommandKind::Pad, 5, 1);
     h.tick();
-    EXPECT_EQ (900, h.engine->stutter.loopLength);
+    EXPECT_EQ (900, h.engine->pads.stutter.loopLength);
     h.post (CommandKind::Pad, 5, 0);
     h.tick();
-    EXPECT_FALSE (h.engine->stutter.on);
+    EXPECT_FALSE (h.engine->pads.stutter.on);
 }
 
 TEST (Pads, StutterRepeatsCapturedAudioWithFadedEnds)

@@ -161,7 +161,7 @@ TEST (Robustness, ReprepareAtANewRateKeepsThePattern)
     EXPECT_EQ (Note, h.step (DrumTrack, 0).gate);
     EXPECT_EQ (96000.0f, h.engine->drums.sampleRate);
     EXPECT_EQ (1048576, h.engine->echo.size);
-    EXPECT_EQ (384000, h.engine->stutter.size);
+    EXPECT_EQ (384000, h.engine->pads.stutter.size);
 }
 
 TEST (Robustness, PlayingTempoIsAlwaysANumberInRange)

@@ -121,7 +121,7 @@ TEST (SequencedVoices, AGeneratedPatternPlaysAllFourTracks)
         auto engine = std::make_unique<Engine>();
         engine->prepare (48000.0);
         for (int m = 0; m < kNumTracks; ++m)
-            engine->muted[m] = m != t;
+            engine->pads.muted[m] = m != t;
         engine->settings.echoMix = 0.0f;
         engine->settings.revMix = 0.0f;
         engine->postCommand (CommandKind::PlayStop);

@@ -73,27 +73,27 @@ TEST_F (AudioCallback, PadsListenOnChannelsTenAndElevenOnly)
 {
     noteOn (10, 38, 100);
     block();
-    EXPECT_TRUE (engine().muted[2]);
+    EXPECT_TRUE (engine().pads.muted[2]);
     EXPECT_EQ (0, activeLeadVoices()) << "a pad does not sound";
     EXPECT_EQ (0, engine().heldKeys);
 
     noteOff (10, 38);
     noteOn (11, 38, 1);
     block();
-    EXPECT_FALSE (engine().muted[2]) << "velocity is ignored, channel 11 works too";
+    EXPECT_FALSE (engine().pads.muted[2]) << "velocity is ignored, channel 11 works too";
 
     noteOn (11, 40, 100);
     block();
-    EXPECT_TRUE (engine().fillActive);
-    EXPECT_TRUE (engine().padHeld[4]);
+    EXPECT_TRUE (engine().pads.fillActive);
+    EXPECT_TRUE (engine().pads.padHeld[4]);
     midi.addEvent (juce::MidiMessage::noteOn (11, 40, (juce::uint8) 0), 0); // note-on with velocity 0 releases
     block();
-    EXPECT_FALSE (engine().fillActive);
+    EXPECT_FALSE (engine().pads.fillActive);
 
     noteOn (1, 38, 100);
     noteOn (10, 44, 100); // outside the pad notes: a key
     block();
-    EXPECT_FALSE (engine().muted[2]);
+    EXPECT_FALSE (engine().pads.muted[2]);
     EXPECT_EQ (2, activeLeadVoices());
 }
 
