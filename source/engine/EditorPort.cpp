@@ -8,7 +8,7 @@
 namespace korvelle
 {
 
-static_assert (sizeof (EditorSnapshot::sceneUsed) == sizeof (Engine::sceneUsed));
+static_assert (sizeof (EditorSnapshot::sceneUsed) == sizeof (SceneSlots::used));
 static_assert (sizeof (EditorSnapshot::padHeld) == sizeof (PerformancePads::padHeld));
 
 bool EditorPort::post (CommandKind kind, int32_t target, int32_t position, int32_t row) noexcept
@@ -42,8 +42,8 @@ bool EditorPort::refresh (EditorSnapshot& s) noexcept
     s.playStep = v.running ? engine.playStep.load() : -1;
     s.energy = engine.energy.load();
     s.peakLevel = engine.peakLevel.load();
-    s.currentScene = engine.currentScene.load();
-    s.pendingScene = engine.pendingScene.load();
+    s.currentScene = engine.scenes.current.load();
+    s.pendingScene = engine.scenes.pending.load();
     s.status = engine.status.load();
     s.keysTranspose = engine.settings.keysTranspose.load();
     return changed;

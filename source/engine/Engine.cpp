@@ -87,13 +87,13 @@ void Engine::publishView() noexcept
 
     auto& v = view.back();
     v.pattern = pattern;
-    std::copy (std::begin (sceneUsed), std::end (sceneUsed), v.sceneUsed);
+    std::copy (std::begin (scenes.used), std::end (scenes.used), v.sceneUsed);
     std::copy (std::begin (pads.muted), std::end (pads.muted), v.muted);
     std::copy (std::begin (pads.padHeld), std::end (pads.padHeld), v.padHeld);
-    v.phraseIndex = phraseIndex;
-    v.phrasesActive = phrasesActive;
-    if (phrasesActive && phraseIndex >= 0 && phraseIndex < kNumPhrases)
-        v.auditioned = phrases[phraseIndex];
+    v.phraseIndex = phrases.index;
+    v.phrasesActive = phrases.active;
+    if (const Track* heard = phrases.heard())
+        v.auditioned = *heard;
     v.tempo = tempo;
     v.running = running;
     publishedTempo = tempo;
@@ -108,8 +108,8 @@ void Engine::padTrigger (int pad, bool down) noexcept
 
     if (pads.press (pad, down, settings.stutRate, tempo))
     {
-        if (phrasesActive)
-            phraseIndex = (phraseIndex + 1) % kNumPhrases;
+        if (phrases.active)
+            phrases.cycle();
         else
             nextPhrases();
     }

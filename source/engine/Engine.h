@@ -12,8 +12,11 @@
 #include "engine/MidiOutput.h"
 #include "engine/PartOutputs.h"
 #include "engine/PerformancePads.h"
+#include "engine/PhraseAudition.h"
+#include "engine/SceneSlots.h"
 #include "engine/StatusText.h"
 #include "engine/TripleBuffer.h"
+#include "engine/UndoHistory.h"
 #include "model/EngineSettings.h"
 #include "model/Pattern.h"
 #include "model/Relaxed.h"
@@ -26,10 +29,6 @@ namespace korvelle
 {
 
 struct StyleDef;
-
-constexpr int kNumScenes = 8;
-constexpr int kNumPhrases = 3;
-constexpr int kHistorySize = 16;
 
 struct LeadOff
 {
@@ -48,18 +47,12 @@ struct Engine
     EngineSettings settings;
 
     Pattern pattern {};
-    Pattern scenes[kNumScenes] {};
-    bool sceneUsed[kNumScenes] {};
-
-    Track phrases[kNumPhrases] {};
-    int32_t phraseIndex = -1;
-    bool phrasesActive = false;
+    SceneSlots scenes;
+    PhraseAudition phrases;
 
     Relaxed<int32_t> playStep { 0 };
     Relaxed<float> energy { 0.0f };
     Relaxed<float> peakLevel { 0.0f };
-    Relaxed<int32_t> pendingScene { -1 };
-    Relaxed<int32_t> currentScene { 0 };
     bool running = false;
     Relaxed<EngineStatus> status;
 
@@ -107,11 +100,7 @@ struct Engine
     double bassOffAt = 1e18;
     std::vector<LeadOff> leadOffs;
 
-    Pattern history[kHistorySize] {};
-    int32_t historyWrite = 0;
-    int32_t historyCount = 0;
-    Pattern redoPattern {};
-    bool redoAvailable = false;
+    UndoHistory history;
 
     std::atomic<int32_t> soundRequest { 0 };
     // The styles whose sounds the last full generation proposes (audio thread).
@@ -175,7 +164,7 @@ struct Engine
     // The random state every command starts from: its kind and the counter
     // (a Summon's non-zero seed replaces the counter).
     void seedForCommand (const EngineCommand& command) noexcept;
-    void pushHistory() noexcept;
+    void pushHistory() noexcept { history.push (pattern); }
     void padTrigger (int pad, bool down) noexcept;
     // A MIDI Start (from beat 0) or Continue (from where it stopped) starts
     // the instrument's own PLAY; a MIDI Stop stops it. A Start while it

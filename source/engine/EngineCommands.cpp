@@ -64,58 +64,28 @@ void Engine::executeCommand (const EngineCommand& command) noexcept
     viewChanged.store (true);
 }
 
-void Engine::pushHistory() noexcept
-{
-    history[historyWrite] = pattern;
-    historyWrite = (historyWrite + 1) % kHistorySize;
-    historyCount = std::min (historyCount + 1, kHistorySize);
-    redoAvailable = false;
-}
-
 void Engine::undo() noexcept
 {
-    if (historyCount <= 0)
-        return;
-    redoPattern = pattern;
-    redoAvailable = true;
-    historyWrite = (historyWrite + kHistorySize - 1) % kHistorySize;
-    --historyCount;
-    pattern = history[historyWrite];
-    status.store ({ StatusCode::Undone });
+    if (history.undo (pattern))
+        status.store ({ StatusCode::Undone });
 }
 
 void Engine::redo() noexcept
 {
-    if (! redoAvailable)
-        return;
-    pushHistory();
-    pattern = redoPattern;
-    redoAvailable = false;
-    status.store ({ StatusCode::Redone });
+    if (history.redo (pattern))
+        status.store ({ StatusCode::Redone });
 }
 
 void Engine::queueScene (int slot) noexcept
 {
-    if (slot < 0 || slot >= kNumScenes)
-        return;
-    // An empty slot gets the playing pattern first, so the switch is inaudible.
-    if (! sceneUsed[slot])
-    {
-        scenes[slot] = pattern;
-        sceneUsed[slot] = true;
-    }
-    pendingScene.store (slot);
-    status.store ({ StatusCode::NextBar, static_cast<uint8_t> (slot) });
+    if (scenes.queue (slot, pattern))
+        status.store ({ StatusCode::NextBar, static_cast<uint8_t> (slot) });
 }
 
 void Engine::storeScene (int slot) noexcept
 {
-    if (slot < 0 || slot >= kNumScenes)
-        return;
-    scenes[slot] = pattern;
-    sceneUsed[slot] = true;
-    currentScene.store (slot);
-    status.store ({ StatusCode::Stored, static_cast<uint8_t> (slot) });
+    if (scenes.store (slot, pattern))
+        status.store ({ StatusCode::Stored, static_cast<uint8_t> (slot) });
 }
 
 void Engine::editStep (int track, int position, int row) noexcept
@@ -162,20 +132,21 @@ void Engine::setTempo (int tenths, bool begins) noexcept
 
 void Engine::tryPhrase (int candidate) noexcept
 {
-    if (! phrasesActive || candidate < 0 || candidate >= kNumPhrases)
+    if (! phrases.active || candidate < 0 || candidate >= kNumPhrases)
         return;
-    phraseIndex = candidate;
+    phrases.index = candidate;
     status.store ({ StatusCode::Trying, static_cast<uint8_t> (candidate) });
 }
 
 void Engine::keepPhrase() noexcept
 {
-    if (! phrasesActive || phraseIndex < 0 || phraseIndex >= kNumPhrases)
+    const Track* heard = phrases.heard();
+    if (heard == nullptr)
         return;
     pushHistory();
-    pattern.tracks[LeadTrack] = phrases[phraseIndex];
-    phrasesActive = false;
-    phraseIndex = -1;
+    pattern.tracks[LeadTrack] = *heard;
+    phrases.active = false;
+    phrases.index = -1;
     status.store ({ StatusCode::Kept });
 }
 

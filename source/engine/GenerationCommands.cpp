@@ -149,9 +149,8 @@ void Engine::makeMelody (int shape) noexcept
 void Engine::nextPhrases() noexcept
 {
     RandomDraws draws { rngState };
-    generatePhrases (pattern.tracks[LeadTrack], phrases, settings.mood, settings.key, draws);
-    phrasesActive = true;
-    phraseIndex = 0;
+    generatePhrases (pattern.tracks[LeadTrack], phrases.candidates, settings.mood, settings.key, draws);
+    phrases.begin();
     status.store ({ StatusCode::NextPhrases });
     viewChanged.store (true);
 }

@@ -23,13 +23,10 @@ void Engine::startStep (int64_t v, double pos) noexcept
     lastStepIndex = v;
 
     // Bar start: a queued scene replaces the pattern before any track reads it.
-    const int pending = pendingScene.load();
-    if (floorMod (v, 16) == 0 && pending >= 0 && pending < kNumScenes && sceneUsed[pending])
+    const int scene = floorMod (v, 16) == 0 ? scenes.switchAtBar (pattern) : -1;
+    if (scene >= 0)
     {
-        pattern = scenes[pending];
-        currentScene.store (pending);
-        pendingScene.store (-1);
-        status.store ({ StatusCode::SceneIn, static_cast<uint8_t> (pending) });
+        status.store ({ StatusCode::SceneIn, static_cast<uint8_t> (scene) });
         viewChanged.store (true);
         if (midiOut.enabled)
             endReplacedParts();
@@ -52,9 +49,10 @@ void Engine::startTrackStep (int t, int64_t v, double pos) noexcept
     // Where the step came from, for how long its note is held.
     const Track* source = &track;
     int sourceIndex = k;
-    if (t == LeadTrack && phrasesActive && phraseIndex >= 0 && phraseIndex < kNumPhrases)
+    const Track* heard = t == LeadTrack ? phrases.heard() : nullptr;
+    if (heard != nullptr)
     {
-        source = &phrases[phraseIndex];
+        source = heard;
         sourceIndex = k % playLength (*source);
         s = source->steps[sourceIndex];
     }

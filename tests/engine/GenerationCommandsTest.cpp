@@ -50,7 +50,7 @@ TEST_F (Generation, FirstPrepareWritesTheFirstPatternOnce)
 {
     EXPECT_TRUE (engine->generated);
     EXPECT_EQ (1u, engine->commandCounter) << "the first generation is not a command";
-    EXPECT_EQ (0, engine->historyCount);
+    EXPECT_EQ (0, engine->history.count);
     EXPECT_NE (0, engine->styleSoundPending.load());
     EXPECT_EQ (32, track (DrumTrack).length);
     EXPECT_EQ (16, track (AcidTrack).length);
@@ -189,7 +189,7 @@ TEST_F (Generation, NewSoundLeavesPatternAndHistory)
     const Pattern summoned = engine->pattern;
     run (CommandKind::DiceAcid);
     const Pattern diced = engine->pattern;
-    const int count = engine->historyCount;
+    const int count = engine->history.count;
 
     bool kinds[4] = {};
     for (int i = 0; i < 80; ++i)
@@ -205,7 +205,7 @@ TEST_F (Generation, NewSoundLeavesPatternAndHistory)
     for (bool k : kinds)
         EXPECT_TRUE (k) << "kits, bass, lead and acid sounds all come up";
     EXPECT_TRUE (same (diced, engine->pattern));
-    EXPECT_EQ (count, engine->historyCount);
+    EXPECT_EQ (count, engine->history.count);
 
     run (CommandKind::Undo);
     EXPECT_TRUE (same (summoned, engine->pattern)) << "undo takes back the re-roll before the new sounds";
@@ -216,11 +216,11 @@ TEST_F (Generation, AllDiceRecordsFourStepsBack)
     run (CommandKind::Summon, 9);
     const Pattern start = engine->pattern;
     const uint32_t counter = engine->commandCounter;
-    const int count = engine->historyCount;
+    const int count = engine->history.count;
 
     run (CommandKind::AllDice);
     EXPECT_EQ (status(), (EngineStatus { StatusCode::AllDice }));
-    EXPECT_EQ (count + 4, engine->historyCount);
+    EXPECT_EQ (count + 4, engine->history.count);
     EXPECT_EQ (counter + 4, engine->commandCounter) << "three complete commands inside, each seeded";
 
     run (CommandKind::Undo);
@@ -287,19 +287,19 @@ TEST_F (Generation, PhrasesAuditionAndKeep)
 {
     run (CommandKind::Summon, 12);
     const Track lead = track (LeadTrack);
-    const int count = engine->historyCount;
+    const int count = engine->history.count;
 
     run (CommandKind::NextPhrases);
     EXPECT_EQ (status(), (EngineStatus { StatusCode::NextPhrases }));
-    EXPECT_TRUE (engine->phrasesActive);
-    EXPECT_EQ (0, engine->phraseIndex);
-    EXPECT_EQ (count, engine->historyCount) << "no history for the audition";
+    EXPECT_TRUE (engine->phrases.active);
+    EXPECT_EQ (0, engine->phrases.index);
+    EXPECT_EQ (count, engine->history.count) << "no history for the audition";
     EXPECT_TRUE (same (lead, track (LeadTrack)));
-    const Track mirror = engine->phrases[0];
+    const Track mirror = engine->phrases.candidates[0];
 
     run (CommandKind::KeepPhrase);
     EXPECT_EQ (status(), (EngineStatus { StatusCode::Kept }));
-    EXPECT_FALSE (engine->phrasesActive);
+    EXPECT_FALSE (engine->phrases.active);
     EXPECT_TRUE (same (mirror, track (LeadTrack))) << "without a TRY the mirror is kept";
 
     run (CommandKind::Undo);
@@ -311,10 +311,10 @@ TEST_F (Generation, NextPhrasePadStartsThenCycles)
     run (CommandKind::Summon, 21);
     engine->postCommand (CommandKind::Pad, 7, 1);
     run (CommandKind::Pad, 7); // and released
-    EXPECT_TRUE (engine->phrasesActive);
-    EXPECT_EQ (0, engine->phraseIndex);
+    EXPECT_TRUE (engine->phrases.active);
+    EXPECT_EQ (0, engine->phrases.index);
     EXPECT_EQ (status(), (EngineStatus { StatusCode::NextPhrases }));
-    const Track first = engine->phrases[1];
+    const Track first = engine->phrases.candidates[1];
 
     for (int expected : { 1, 2, 0 })
     {
@@ -322,12 +322,12 @@ TEST_F (Generation, NextPhrasePadStartsThenCycles)
         engine->postCommand (CommandKind::Pad, 7, 0);
         float l[16], r[16];
         engine->render (l, r, 16, false, 0.0, 0.0);
-        EXPECT_EQ (expected, engine->phraseIndex);
+        EXPECT_EQ (expected, engine->phrases.index);
     }
-    EXPECT_TRUE (same (first, engine->phrases[1])) << "cycling keeps the candidates";
+    EXPECT_TRUE (same (first, engine->phrases.candidates[1])) << "cycling keeps the candidates";
 
     run (CommandKind::Summon, 22);
-    EXPECT_TRUE (engine->phrasesActive) << "a new generation leaves the audition as it was";
+    EXPECT_TRUE (engine->phrases.active) << "a new generation leaves the audition as it was";
 }
 
 TEST_F (Generation, ForeignTrackLengthsCountAsOneOrSixtyFour)
@@ -389,7 +389,7 @@ TEST_F (Generation, ForeignTrackLengthsCountAsOneOrSixtyFour)
             for (int t = 0; t < kNumTracks; ++t)
                 EXPECT_TRUE (sameSteps (a.pattern.tracks[t], b.pattern.tracks[t])) << "track " << t << " after " << (int) kind;
             for (int p = 0; p < kNumPhrases; ++p)
-                EXPECT_TRUE (sameSteps (a.phrases[p], b.phrases[p])) << "phrase " << p << " after " << (int) kind;
+                EXPECT_TRUE (sameSteps (a.phrases.candidates[p], b.phrases.candidates[p])) << "phrase " << p << " after " << (int) kind;
             EXPECT_EQ (a.rngState, b.rngState) << "the same draws after " << (int) kind;
             EXPECT_EQ (sound[0], sound[1]) << "the same sound after " << (int) kind;
         }

@@ -95,7 +95,7 @@ TEST (Robustness, RandomisedLongRendersStayFiniteBoundedAndAllocationFree)
             }
         randomPattern (e.pattern, rng);
         for (int s = 0; s < kNumScenes; ++s)
-            randomPattern (e.scenes[s], rng);
+            randomPattern (e.scenes.patterns[s], rng);
         e.pattern.tempo = 40.0f + (float) (rng() % 200);
         e.pattern.swing = 0.3f;
 
@@ -148,7 +148,7 @@ TEST (Robustness, ZeroSampleBlocksStillRunCommandsAndResetTheStoppedPosition)
     h.engine->ownPosition = 3.0;
     h.post (CommandKind::StoreScene, 1);
     h.engine->render (nullptr, nullptr, 0, false, 0.0, 0.0);
-    EXPECT_TRUE (h.engine->sceneUsed[1]);
+    EXPECT_TRUE (h.engine->scenes.used[1]);
     EXPECT_EQ (0.0, h.engine->ownPosition);
 }
 

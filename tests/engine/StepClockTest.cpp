@@ -88,7 +88,7 @@ TEST (StepClock, QueuedSceneSwitchesAtTheNextBarStart)
     EngineHarness h;
     h.post (CommandKind::StoreScene, 2);
     h.tick();
-    h.engine->scenes[2].tracks[LeadTrack].steps[0].notes[3] = 99; // tell the scene apart
+    h.engine->scenes.patterns[2].tracks[LeadTrack].steps[0].notes[3] = 99; // tell the scene apart
     h.play();
     while (h.engine->lastStepIndex < 17)
         h.tick();
@@ -101,8 +101,8 @@ TEST (StepClock, QueuedSceneSwitchesAtTheNextBarStart)
     while (h.engine->lastStepIndex < 32)
         h.tick();
     EXPECT_EQ (99, h.engine->pattern.tracks[LeadTrack].steps[0].notes[3]);
-    EXPECT_EQ (2, h.engine->currentScene.load());
-    EXPECT_EQ (-1, h.engine->pendingScene.load());
+    EXPECT_EQ (2, h.engine->scenes.current.load());
+    EXPECT_EQ (-1, h.engine->scenes.pending.load());
 }
 
 TEST (StepClock, SceneQueuedWhileStoppedWaitsForPlay)
@@ -110,11 +110,11 @@ TEST (StepClock, SceneQueuedWhileStoppedWaitsForPlay)
     EngineHarness h;
     h.post (CommandKind::StoreScene, 5);
     h.tick();
-    h.engine->scenes[5].tempo = 99.0f;
+    h.engine->scenes.patterns[5].tempo = 99.0f;
     h.post (CommandKind::QueueScene, 5);
     for (int i = 0; i < 100; ++i)
         h.tick();
-    EXPECT_EQ (5, h.engine->pendingScene.load());
+    EXPECT_EQ (5, h.engine->scenes.pending.load());
     h.play();
     h.tick();
     EXPECT_EQ (99.0f, h.engine->pattern.tempo) << "step 0 is a bar start";

@@ -308,8 +308,8 @@ TEST (MidiOutput, ASceneEndsTheNotesOfThePartsItChanges)
     Pattern scene = p;
     pitched (scene.tracks[LeadTrack].steps[0], { 60 });
     startWith (f, p);
-    f.engine().scenes[3] = scene;
-    f.engine().sceneUsed[3] = true;
+    f.engine().scenes.patterns[3] = scene;
+    f.engine().scenes.used[3] = true;
     const auto played = pair (run (f, 420, [&] (int b, juce::MidiBuffer&) {
         if (b == 10)
             f.engine().postCommand (CommandKind::QueueScene, 3);

@@ -125,7 +125,7 @@ TEST_F (NonFiniteInput, APatternsTempoThatIsNoNumberPlaysAndIsKept)
         EXPECT_TRUE (std::isfinite (engine().tempo));
         EXPECT_GE (engine().tempo, 30.0f);
         EXPECT_LE (engine().tempo, 999.0f);
-        EXPECT_EQ (0, std::memcmp (bytes.getData(), &engine().scenes[3], sizeof (Pattern))) << "the scene keeps its bytes";
+        EXPECT_EQ (0, std::memcmp (bytes.getData(), &engine().scenes.patterns[3], sizeof (Pattern))) << "the scene keeps its bytes";
         if (! std::isfinite (tempo))
         {
             EXPECT_EQ (128.0f, engine().tempo);

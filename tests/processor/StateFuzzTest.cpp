@@ -129,8 +129,8 @@ namespace
             s->parameters[i] = p.getParameterTree().getRawParameterValue (kParamDefs[i].id)->load();
         const auto& e = p.getEngine();
         s->pattern = e.pattern;
-        std::copy (std::begin (e.scenes), std::end (e.scenes), s->scenes);
-        std::copy (std::begin (e.sceneUsed), std::end (e.sceneUsed), s->sceneUsed);
+        std::copy (std::begin (e.scenes.patterns), std::end (e.scenes.patterns), s->scenes);
+        std::copy (std::begin (e.scenes.used), std::end (e.scenes.used), s->sceneUsed);
         s->program = p.getCurrentProgram();
         return s;
     }

@@ -107,14 +107,14 @@ TEST_F (UserPresets, AFileHoldsTheWholeStateAndBringsItBack)
     EXPECT_TRUE (presets().findChildFiles (juce::File::findFiles, false, "*.tmp").isEmpty()) << "nothing left half written";
 
     const Pattern saved = engine().pattern;
-    const Pattern scene = engine().scenes[2];
+    const Pattern scene = engine().scenes.patterns[2];
 
     KorvelleProcessor other;
     other.prepareToPlay (kRate, kBlock);
     ASSERT_EQ (PresetFileResult::Done, loadPresetFile (other, file));
     EXPECT_TRUE (samePattern (saved, other.getEngine().pattern));
-    EXPECT_TRUE (samePattern (scene, other.getEngine().scenes[2]));
-    EXPECT_TRUE (other.getEngine().sceneUsed[2]);
+    EXPECT_TRUE (samePattern (scene, other.getEngine().scenes.patterns[2]));
+    EXPECT_TRUE (other.getEngine().scenes.used[2]);
     for (const auto& def : kParamDefs)
         EXPECT_EQ (param (def.id), other.getParameterTree().getRawParameterValue (def.id)->load()) << def.id;
     EXPECT_EQ (file, other.getLoadedPresetFile());
@@ -191,7 +191,7 @@ TEST_F (UserPresets, ADamagedOrForeignFileChangesNothing)
     engine().postCommand (CommandKind::Summon, 31338);
     block();
     const auto before = savedState (*processor);
-    const Pattern previous = engine().history[(engine().historyWrite + kHistorySize - 1) % kHistorySize];
+    const Pattern previous = engine().history.entries[(engine().history.write + kHistorySize - 1) % kHistorySize];
 
     for (const auto& c : cases)
     {

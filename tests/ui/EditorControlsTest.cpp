@@ -258,9 +258,9 @@ TEST_F (EditorFixture, NextBarLeavesTheStatusLineOnceTheSceneCameIn)
     ASSERT_TRUE (editor->getStatusLine().startsWith ("NEXT BAR: B")) << editor->getStatusLine();
 
     // Play on to the bar line, where B comes in.
-    for (int i = 0; i < 2000 && engine().pendingScene.load() >= 0; ++i)
+    for (int i = 0; i < 2000 && engine().scenes.pending.load() >= 0; ++i)
         block();
-    ASSERT_EQ (1, engine().currentScene.load());
+    ASSERT_EQ (1, engine().scenes.current.load());
     editor->refresh();
     EXPECT_FALSE (editor->getStatusLine().contains ("NEXT BAR")) << editor->getStatusLine();
     EXPECT_TRUE (editor->getStatusLine().startsWith ("SCENE B")) << editor->getStatusLine();
@@ -354,7 +354,7 @@ TEST_F (EditorFixture, PhraseButtonsLightTheAuditionedPhrase)
     click ("nextPhrases");
     block();
     editor->refresh();
-    const int lit = engine().phraseIndex;
+    const int lit = engine().phrases.index;
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ (i == lit, find<juce::Button> ("try" + juce::String (i)).getToggleState());
 }
