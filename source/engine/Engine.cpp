@@ -79,6 +79,8 @@ float Engine::nextUniform() noexcept
 
 void Engine::publishView() noexcept
 {
+    const float tempo = transport.tempo;
+    const bool running = transport.running;
     if (tempo != publishedTempo || running != publishedRunning)
         viewChanged.store (true);
     if (! viewChanged.load())
@@ -106,7 +108,7 @@ void Engine::padTrigger (int pad, bool down) noexcept
     if (pad < 0 || pad >= kNumPads)
         return;
 
-    if (pads.press (pad, down, settings.stutRate, tempo))
+    if (pads.press (pad, down, settings.stutRate, transport.tempo))
     {
         if (phrases.active)
             phrases.cycle();
@@ -114,23 +116,6 @@ void Engine::padTrigger (int pad, bool down) noexcept
             nextPhrases();
     }
     viewChanged.store (true);
-}
-
-void Engine::midiStart (bool fromBeatZero) noexcept
-{
-    if (running)
-    {
-        restartFromZero = restartFromZero || fromBeatZero;
-        return;
-    }
-    running = true;
-    ownPosition = fromBeatZero ? 0.0 : stoppedPosition;
-}
-
-void Engine::midiStop() noexcept
-{
-    running = false;
-    restartFromZero = false;
 }
 
 void Engine::keyDrum (int voice, float velocity) noexcept

@@ -15,6 +15,7 @@
 #include "engine/PhraseAudition.h"
 #include "engine/SceneSlots.h"
 #include "engine/StatusText.h"
+#include "engine/Transport.h"
 #include "engine/TripleBuffer.h"
 #include "engine/UndoHistory.h"
 #include "model/EngineSettings.h"
@@ -53,7 +54,6 @@ struct Engine
     Relaxed<int32_t> playStep { 0 };
     Relaxed<float> energy { 0.0f };
     Relaxed<float> peakLevel { 0.0f };
-    bool running = false;
     Relaxed<EngineStatus> status;
 
     uint32_t rngState = 625341585u;
@@ -64,10 +64,8 @@ struct Engine
     CommandRing commandRing;
 
     float sampleRate = 48000.0f;
-    float tempo = 120.0f;
     bool generated = false;
-    bool wasRunning = false;
-    double ownPosition = 0.0;
+    Transport transport;
 
     DrumBank drums;
     AcidVoice acid;
@@ -78,10 +76,6 @@ struct Engine
     ReverbNet reverb;
     MasterSection master;
 
-    // Sixteenth-step index last started. Host pre-roll gives negative indices,
-    // so "none" is a value no position can produce.
-    static constexpr int64_t kNoStep = INT64_MIN;
-    int64_t lastStepIndex = kNoStep;
     int32_t transpose = 0;
     int32_t heldKeys = 0;
     uint8_t keyNote[128] {};
@@ -166,11 +160,6 @@ struct Engine
     void seedForCommand (const EngineCommand& command) noexcept;
     void pushHistory() noexcept { history.push (pattern); }
     void padTrigger (int pad, bool down) noexcept;
-    // A MIDI Start (from beat 0) or Continue (from where it stopped) starts
-    // the instrument's own PLAY; a MIDI Stop stops it. A Start while it
-    // plays begins again from beat 0.
-    void midiStart (bool fromBeatZero) noexcept;
-    void midiStop() noexcept;
     // The full generation of all four tracks, the tempo, the swing and the
     // style-sound request, from the current random state.
     void generateAll() noexcept;
@@ -259,14 +248,8 @@ private:
     // command (the host's tempo, the transport), so a change publishes anew.
     float publishedTempo = 0.0f;
     bool publishedRunning = false;
-    // What the MIDI output last sent notes from, and how the host's transport stood.
+    // What the MIDI output last sent notes from.
     Track midiTracksPlayed[kNumTracks] {};
-    bool hostWasPlaying = false;
-    // Where the instrument's own PLAY last was while it ran, for a MIDI
-    // Continue; and a MIDI Start that came while it played, carried out
-    // before the next sample.
-    double stoppedPosition = 0.0;
-    bool restartFromZero = false;
     // Resting: silence is played without being computed.
     bool resting = false;
     int32_t untilSilenceCheck = kSilenceCheckPeriod;

@@ -35,7 +35,7 @@ void Engine::executeCommand (const EngineCommand& command) noexcept
         case CommandKind::EditStep:   editStep (command.target, command.position, command.row); break;
         case CommandKind::TryPhrase:  tryPhrase (command.target); break;
         case CommandKind::KeepPhrase: keepPhrase(); break;
-        case CommandKind::PlayStop:   running = ! running; break;
+        case CommandKind::PlayStop:   transport.running = ! transport.running; break;
         case CommandKind::SetTempo:   setTempo (command.target, command.row != 0); break;
         case CommandKind::Pad:
             if (command.target >= 0 && command.target < kNumPads)

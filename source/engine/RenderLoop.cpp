@@ -30,32 +30,31 @@ void Engine::render (float* left, float* right, int numSamples, bool hostPlaying
     midiOut.clearEvents();
     chunkOffset = chunkSample = 0;
     drainCommands();
-    if (restartFromZero)
+    if (transport.restartFromZero)
     {
-        restartFromZero = false;
-        if (wasRunning)
+        transport.restartFromZero = false;
+        if (transport.wasRunning)
             stopActions();
-        ownPosition = 0.0;
+        transport.ownPosition = 0.0;
     }
 
     // Block start: tempo, transport snapshot, position.
     const double bpm = playingTempo (hostTempo, pattern.tempo);
-    tempo = static_cast<float> (bpm);
-    const bool r = running;
-    double pos = (hostPlaying && r) ? hostPosition : ownPosition;
-    if (! std::isfinite (pos))
-        pos = 0.0;
+    transport.tempo = static_cast<float> (bpm);
+    const float tempo = transport.tempo;
+    const bool r = transport.running;
+    double pos = transport.blockStart (hostPlaying, hostPosition, r);
     if (midiOut.enabled)
     {
         endReplacedParts();
         // Nothing is left hanging in a recording when the host stops, or
         // when it jumps back (a loop) while the notes it left wait ahead.
-        const bool hostStopped = hostWasPlaying && ! hostPlaying;
-        const bool jumpedBack = hostPlaying && wasRunning && pos < ownPosition - 0.125;
+        const bool hostStopped = transport.hostWasPlaying && ! hostPlaying;
+        const bool jumpedBack = hostPlaying && transport.wasRunning && pos < transport.ownPosition - 0.125;
         if (r && (hostStopped || jumpedBack))
             midiOut.allOff (0);
     }
-    hostWasPlaying = hostPlaying;
+    transport.hostWasPlaying = hostPlaying;
     const double beatsPerSample = bpm / 60.0 / static_cast<double> (sampleRate);
     const float samplesPerBar = sampleRate * 60.0f / tempo * 4.0f;
 
@@ -100,10 +99,7 @@ void Engine::render (float* left, float* right, int numSamples, bool hostPlaying
     }
     renderSilence (left + done, right + done, parts.from (done), numSamples - done);
 
-    // Block end: a stopped instrument always restarts at beat 0.
-    ownPosition = r ? pos : 0.0;
-    if (r)
-        stoppedPosition = pos;
+    transport.blockEnd (r, pos);
     chunkOffset = 0;
     peakLevel.store (blockPeak);
     updateEnergy (r, blockPeak);
@@ -118,7 +114,7 @@ void Engine::renderChunk (float* left, float* right, const PartOutputs& parts, i
     // The clock, sample by sample; its actions render the voices up to their sample.
     voicesRenderedTo = 0;
     const float secondsPerSample = 1.0f / sampleRate;
-    double quietUntil = r && wasRunning ? clockQuietUntil (pos, beatsPerSample) : pos;
+    double quietUntil = r && transport.wasRunning ? clockQuietUntil (pos, beatsPerSample) : pos;
     for (int i = 0; i < numSamples; ++i)
     {
         chunkSample = i;
@@ -131,7 +127,7 @@ void Engine::renderChunk (float* left, float* right, const PartOutputs& parts, i
         else
         {
             pos = clockStep (r, pos, beatsPerSample);
-            quietUntil = r && wasRunning ? clockQuietUntil (pos, beatsPerSample) : pos;
+            quietUntil = r && transport.wasRunning ? clockQuietUntil (pos, beatsPerSample) : pos;
         }
         chunkBuildRamp[i] = pads.buildRamp();
         pads.fallDrop (samplesPerBar);
@@ -239,28 +235,26 @@ double Engine::clockStep (bool r, double pos, double beatsPerSample) noexcept
 {
     if (! r)
     {
-        if (wasRunning)
+        if (transport.wasRunning)
             stopActions();
         return pos;
     }
 
     const auto v = static_cast<int64_t> (std::floor (pos * 4.0));
-    const float swingAmount = std::max (pattern.swing, settings.swing);
-    const bool ready = (v % 2 == 0) || (pos * 4.0 - static_cast<double> (v) >= static_cast<double> (swingAmount * 0.33f));
-    if (v != lastStepIndex && ready)
+    if (transport.stepDue (v, pos, std::max (pattern.swing, settings.swing)))
         startStep (v, pos);
 
     ratchetRepeats (pos);
     gateEnds (pos);
     pads.advanceBuild (1.0f / sampleRate);
-    wasRunning = true;
+    transport.wasRunning = true;
     return pos + beatsPerSample;
 }
 
 double Engine::clockQuietUntil (double pos, double beatsPerSample) const noexcept
 {
     const double sixteenth = std::floor (pos * 4.0);
-    if (static_cast<int64_t> (sixteenth) != lastStepIndex)
+    if (static_cast<int64_t> (sixteenth) != transport.lastStepIndex)
         return pos;
     double next = (sixteenth + 1.0) * 0.25;
     for (int t = 0; t < kNumTracks; ++t)
@@ -284,8 +278,8 @@ void Engine::stopActions() noexcept
     closeBassGate();
     releaseAllLead (lead);
     midiOut.allOff (sampleNow());
-    lastStepIndex = kNoStep;
-    wasRunning = false;
+    transport.lastStepIndex = Transport::kNoStep;
+    transport.wasRunning = false;
 }
 
 void Engine::closeAcidGate() noexcept
@@ -369,7 +363,7 @@ void Engine::updateEnergy (bool r, float blockPeak) noexcept
             for (int k = 0; k < 16; ++k)
                 notes += track.steps[k].gate == Note ? 1 : 0;
         target = 0.3f * std::min (1.2f * blockPeak, 1.0f)
-                 + 0.28f * std::clamp ((tempo - 95.0f) / 85.0f, 0.0f, 1.0f)
+                 + 0.28f * std::clamp ((transport.tempo - 95.0f) / 85.0f, 0.0f, 1.0f)
                  + 0.2f * std::min (static_cast<float> (notes) / 40.0f, 1.0f)
                  + 0.12f * settings.acid.acidDrive
                  + 0.1f * settings.acid.acidRes
@@ -393,7 +387,7 @@ namespace
 
 bool Engine::everythingSilent() const noexcept
 {
-    if (wasRunning || ! pads.isIdle())
+    if (transport.wasRunning || ! pads.isIdle())
         return false;
     for (const auto& v : drums.voices)
         if (v.active)

@@ -20,7 +20,7 @@ namespace
 void Engine::startStep (int64_t v, double pos) noexcept
 {
     voicesCatchUp(); // the voices play up to this sample as they were
-    lastStepIndex = v;
+    transport.lastStepIndex = v;
 
     // Bar start: a queued scene replaces the pattern before any track reads it.
     const int scene = floorMod (v, 16) == 0 ? scenes.switchAtBar (pattern) : -1;

@@ -94,9 +94,9 @@ void applyMidiEvent (Engine& e, const uint8_t* data, int size, float& modWheel) 
     // Another device's transport: Start, Continue, Stop.
     switch (data[0])
     {
-        case 0xfa: e.midiStart (true); return;
-        case 0xfb: e.midiStart (false); return;
-        case 0xfc: e.midiStop(); return;
+        case 0xfa: e.transport.midiStart (true); return;
+        case 0xfb: e.transport.midiStart (false); return;
+        case 0xfc: e.transport.midiStop(); return;
         default: break;
     }
     const int status = data[0] & 0xf0;

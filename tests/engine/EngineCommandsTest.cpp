@@ -48,7 +48,7 @@ TEST (EngineState, ConstructedEngineStartsBlank)
     EXPECT_EQ (-1, engine->scenes.pending.load());
     EXPECT_EQ (-1, engine->phrases.index);
     EXPECT_EQ (EngineStatus { StatusCode::Summoned }, engine->status.load());
-    EXPECT_FALSE (engine->running);
+    EXPECT_FALSE (engine->transport.running);
     EXPECT_FALSE (engine->generated);
     for (const auto& t : engine->pattern.tracks)
     {
@@ -67,7 +67,7 @@ TEST_F (EngineFixture, RingHoldsSixtyThreeCommands)
     const uint32_t before = engine->commandCounter;
     runBlock();
     EXPECT_EQ (before + 63, engine->commandCounter);
-    EXPECT_TRUE (engine->running) << "63 toggles leave the transport running";
+    EXPECT_TRUE (engine->transport.running) << "63 toggles leave the transport running";
     EXPECT_TRUE (engine->postCommand (CommandKind::PlayStop)) << "drained ring accepts again";
 }
 

@@ -16,7 +16,7 @@ TEST (Pads, FillPlaysItsBarPattern)
     {
         if (! h.tick())
             continue;
-        const int p = (int) (h.engine->lastStepIndex % 16);
+        const int p = (int) (h.engine->transport.lastStepIndex % 16);
         const Step& s = h.engine->lastSteps[DrumTrack];
         const uint16_t expected = p % 4 == 0 ? 0b11 : (p % 2 == 0 ? 0b10 : 1 << Tom);
         EXPECT_EQ (expected, s.drumMask) << p;

@@ -145,11 +145,11 @@ TEST (Robustness, RandomisedLongRendersStayFiniteBoundedAndAllocationFree)
 TEST (Robustness, ZeroSampleBlocksStillRunCommandsAndResetTheStoppedPosition)
 {
     korvelle::testing::EngineHarness h;
-    h.engine->ownPosition = 3.0;
+    h.engine->transport.ownPosition = 3.0;
     h.post (CommandKind::StoreScene, 1);
     h.engine->render (nullptr, nullptr, 0, false, 0.0, 0.0);
     EXPECT_TRUE (h.engine->scenes.used[1]);
-    EXPECT_EQ (0.0, h.engine->ownPosition);
+    EXPECT_EQ (0.0, h.engine->transport.ownPosition);
 }
 
 TEST (Robustness, ReprepareAtANewRateKeepsThePattern)
@@ -187,7 +187,7 @@ TEST (Robustness, PlayingTempoIsAlwaysANumberInRange)
         h.hostTempo = c.host;
         h.engine->pattern.tempo = c.pattern;
         const auto out = h.renderBlock (64);
-        EXPECT_EQ ((float) c.plays, h.engine->tempo) << c.host << " / " << c.pattern;
+        EXPECT_EQ ((float) c.plays, h.engine->transport.tempo) << c.host << " / " << c.pattern;
         EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (float x) { return std::isfinite (x); }));
         EXPECT_TRUE (std::isnan (c.pattern) ? std::isnan (h.engine->pattern.tempo) : h.engine->pattern.tempo == c.pattern)
             << "the stored pattern keeps what it came with";

@@ -365,5 +365,5 @@ TEST_F (AudioCallback, HostWithoutTempoLeavesHostTempoAlone)
 {
     block();
     EXPECT_EQ (0.0, processor->getHostTempo());
-    EXPECT_EQ (engine().pattern.tempo, engine().tempo) << "no play head: the pattern's own tempo";
+    EXPECT_EQ (engine().pattern.tempo, engine().transport.tempo) << "no play head: the pattern's own tempo";
 }

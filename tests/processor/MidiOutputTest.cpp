@@ -407,7 +407,7 @@ TEST (MidiTransport, StartPlaysFromBeatZeroOnItsSample)
         if (b == 5)
             midi.addEvent (realtime (0xfa), 100);
     });
-    EXPECT_TRUE (f.engine().running);
+    EXPECT_TRUE (f.engine().transport.running);
     long first = -1;
     for (const auto& e : sent)
         if (e.isOn() && e.channel() != 1)

@@ -122,13 +122,13 @@ TEST_F (NonFiniteInput, APatternsTempoThatIsNoNumberPlaysAndIsKept)
         engine().postCommand (CommandKind::QueueScene, 3);
 
         expectSounding ("tempo " + juce::String (tempo));
-        EXPECT_TRUE (std::isfinite (engine().tempo));
-        EXPECT_GE (engine().tempo, 30.0f);
-        EXPECT_LE (engine().tempo, 999.0f);
+        EXPECT_TRUE (std::isfinite (engine().transport.tempo));
+        EXPECT_GE (engine().transport.tempo, 30.0f);
+        EXPECT_LE (engine().transport.tempo, 999.0f);
         EXPECT_EQ (0, std::memcmp (bytes.getData(), &engine().scenes.patterns[3], sizeof (Pattern))) << "the scene keeps its bytes";
         if (! std::isfinite (tempo))
         {
-            EXPECT_EQ (128.0f, engine().tempo);
+            EXPECT_EQ (128.0f, engine().transport.tempo);
         }
     }
 }
@@ -147,7 +147,7 @@ TEST_F (NonFiniteInput, AHostTempoThatIsNoNumberPlaysAtTheDefault)
     } head;
     processor->setPlayHead (&head);
     expectSounding ("host tempo nan");
-    EXPECT_EQ (128.0f, engine().tempo);
+    EXPECT_EQ (128.0f, engine().transport.tempo);
     processor->setPlayHead (nullptr);
 }
 

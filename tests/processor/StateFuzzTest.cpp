@@ -366,7 +366,7 @@ namespace
             e.postCommand (kinds[random.nextInt ((int) std::size (kinds))], random.nextInt (8));
         e.postCommand (CommandKind::Pad, random.nextInt (8), 1);
         e.postCommand (CommandKind::Pad, random.nextInt (8), 0);
-        if (! e.running) // read between blocks, on the thread that renders
+        if (! e.transport.running) // read between blocks, on the thread that renders
             e.postCommand (CommandKind::PlayStop);
         runBlocks (f, 1 + random.nextInt (3));
     }

@@ -99,7 +99,7 @@ TEST_F (WavLoop, SeamlessAcrossTheWrap)
     continuous->prepare (48000.0);
     continuous->settings = engine().settings;
     continuous->pattern = engine().pattern;
-    continuous->running = true;
+    continuous->transport.running = true;
     std::vector<float> l ((size_t) frames * 3 + 512), r ((size_t) frames * 3 + 512);
     for (int done = 0; done < 3 * frames; done += 512)
         continuous->render (l.data() + done, r.data() + done, std::min (512, 3 * frames - done), false, 0.0, tempo);

@@ -225,7 +225,7 @@ TEST_F (EditorFixture, RefreshShowsWhatTheEngineDoes)
     click ("scene2");
     block();
     editor->refresh();
-    EXPECT_EQ (juce::String::fromUTF8 ("NEXT BAR: C  ·  ") + juce::String ((int) engine().tempo) + " BPM", editor->getStatusLine());
+    EXPECT_EQ (juce::String::fromUTF8 ("NEXT BAR: C  ·  ") + juce::String ((int) engine().transport.tempo) + " BPM", editor->getStatusLine());
     EXPECT_TRUE ((bool) find ("scene2").getProperties()[korvelleui::LnF::kQueued]);
     EXPECT_FALSE ((bool) find ("scene1").getProperties()[korvelleui::LnF::kQueued]);
     EXPECT_TRUE (find<juce::Button> ("scene0").getToggleState());
