@@ -74,7 +74,7 @@ namespace
         engine->settings.lead.leadMode = static_cast<int32_t> (state.range (0));
         engine->settings.lead.leadVib = 0.5f;
         for (int v = 0; v < LeadPool::kVoices; ++v)
-            triggerLead (engine->lead, 48.0f + 3.0f * (float) v, 0.8f, engine->settings.lead);
+            triggerLead (engine->mix.lead, 48.0f + 3.0f * (float) v, 0.8f, engine->settings.lead);
         state.SetLabel (kLeadModeNames[state.range (0)]);
         renderLoop (state, *engine);
     }

@@ -24,17 +24,8 @@ Engine::Engine()
 void Engine::prepare (double newSampleRate)
 {
     sampleRate = static_cast<float> (newSampleRate);
-    drums.sampleRate = sampleRate;
-    acid.sampleRate = sampleRate;
-    bass.sampleRate = sampleRate;
-    lead.sampleRate = sampleRate;
-    // Picks the instruction sets here rather than on the first audio block.
-    renderLeadLanes (lead.lanes, 0, nullptr, 0);
-    renderHatPulses (drums.voices[ClosedHat].hat, nullptr, 0);
-    echo.prepare (sampleRate);
-    reverb.prepare (sampleRate);
+    mix.prepare (sampleRate);
     pads.prepare (sampleRate);
-    master.prepare (sampleRate);
     if (leadOffs.capacity() < kLeadOffReserve)
         leadOffs.reserve (kLeadOffReserve);
 
@@ -120,33 +111,33 @@ void Engine::padTrigger (int pad, bool down) noexcept
 
 void Engine::keyDrum (int voice, float velocity) noexcept
 {
-    triggerDrum (drums, voice, velocity, settings, 0.0f);
+    triggerDrum (mix.drums, voice, velocity, settings, 0.0f);
 }
 
 void Engine::keyAcid (float note, bool accent, bool legato) noexcept
 {
-    triggerAcid (acid, note, accent, legato, settings.acid);
+    triggerAcid (mix.acid, note, accent, legato, settings.acid);
 }
 
 void Engine::keyBass (float note, float velocity, bool legato) noexcept
 {
-    triggerBass (bass, note, velocity, legato, settings.bass);
+    triggerBass (mix.bass, note, velocity, legato, settings.bass);
 }
 
 void Engine::keyLead (float note, float velocity) noexcept
 {
-    triggerLead (lead, note, velocity, settings.lead);
+    triggerLead (mix.lead, note, velocity, settings.lead);
 }
 
 void Engine::keyLeadOff (float note) noexcept
 {
-    releaseLead (lead, note);
+    releaseLead (mix.lead, note);
 }
 
 void Engine::keyGatesClose() noexcept
 {
-    releaseAcid (acid);
-    releaseBass (bass);
+    releaseAcid (mix.acid);
+    releaseBass (mix.bass);
 }
 
 } // namespace korvelle

@@ -1,15 +1,9 @@
 #pragma once
 
-#include "dsp/AcidVoice.h"
-#include "dsp/BassVoice.h"
-#include "dsp/DrumBank.h"
-#include "dsp/LeadPool.h"
-#include "dsp/MasterSection.h"
-#include "dsp/ReverbNet.h"
-#include "dsp/TapeEcho.h"
 #include "engine/CommandRing.h"
 #include "engine/EditorView.h"
 #include "engine/MidiOutput.h"
+#include "engine/Mix.h"
 #include "engine/PartOutputs.h"
 #include "engine/PerformancePads.h"
 #include "engine/PhraseAudition.h"
@@ -67,14 +61,7 @@ struct Engine
     bool generated = false;
     Transport transport;
 
-    DrumBank drums;
-    AcidVoice acid;
-    BassVoice bass;
-    LeadPool lead;
-
-    TapeEcho echo;
-    ReverbNet reverb;
-    MasterSection master;
+    Mix mix;
 
     int32_t transpose = 0;
     int32_t heldKeys = 0;
@@ -148,11 +135,7 @@ struct Engine
     // (their level applied, before the master section) instead of into the mix.
     void render (float* left, float* right, int numSamples, bool hostPlaying, double hostPosition, double hostTempo,
                  const PartOutputs& parts) noexcept;
-    // A stopped instrument whose every part has fallen silent rests: it plays
-    // silence without computing the effects, until a note, a pad or PLAY
-    // wakes it. Tests turn this off to hear the same samples computed.
-    bool restWhenSilent = true;
-    bool isResting() const noexcept { return resting; }
+    bool isResting() const noexcept { return mix.resting; }
     void drainCommands() noexcept;
     void executeCommand (const EngineCommand& command) noexcept;
     // The random state every command starts from: its kind and the counter
@@ -197,34 +180,6 @@ private:
     void closeBassGate() noexcept;
     void updateEnergy (bool running, float blockPeak) noexcept;
     bool everythingSilent() const noexcept;
-    void renderSilence (float* left, float* right, const PartOutputs& parts, int numSamples) noexcept;
-    // Silence is looked for only every kSilenceCheckPeriod computed samples,
-    // counted across blocks, so the rest always begins on the same sample
-    // whatever the host's blocks (what rests would otherwise differ with them).
-    static constexpr int kSilenceCheckPeriod = 256;
-    // Each part's output summed over a block: a sum that is no number shows
-    // the part whose state went bad.
-    struct PartSums
-    {
-        float drums = 0.0f, acid = 0.0f, bass = 0.0f, lead = 0.0f, echo = 0.0f, reverb = 0.0f, out = 0.0f;
-
-        PartSums& operator+= (const PartSums& o) noexcept
-        {
-            drums += o.drums;
-            acid += o.acid;
-            bass += o.bass;
-            lead += o.lead;
-            echo += o.echo;
-            reverb += o.reverb;
-            out += o.out;
-            return *this;
-        }
-    };
-    // A part whose output was no number in the last block starts again from
-    // silence, with everything that part feeds, so one bad block never
-    // poisons the next.
-    void recoverFromNonFinite (const PartSums& sums) noexcept;
-
     void undo() noexcept;
     void redo() noexcept;
     void queueScene (int slot) noexcept;
@@ -250,29 +205,14 @@ private:
     bool publishedRunning = false;
     // What the MIDI output last sent notes from.
     Track midiTracksPlayed[kNumTracks] {};
-    // Resting: silence is played without being computed.
-    bool resting = false;
-    int32_t untilSilenceCheck = kSilenceCheckPeriod;
-    // The loudest output sample since the last silence check.
-    float loudestSinceCheck = 0.0f;
 
-    // A block is rendered in chunks: first the clock sample by sample, then
-    // each voice over the whole run between two clock actions (a voice's
-    // state stays in registers that way), then the sends, each effect over
-    // the chunk and the mix. A clock action first renders the voices up to
-    // its own sample, so every note still starts on its sample.
-    static constexpr int kRenderChunk = 256;
-    enum VoiceBus { DrumBus, AcidBus, BassBus, LeadBus, kNumVoiceBuses };
-    float chunkVoices[kNumVoiceBuses][kRenderChunk] {};
-    float chunkBuildRamp[kRenderChunk] {};
-    float chunkDj[kRenderChunk] {}; // the DJ filter's value at each sample
-    // The sends and the returns of the echo and the reverb, a chunk at a time.
-    enum EffectLane { EchoSend, ReverbSend, EchoLeft, EchoRight, ReverbLeft, ReverbRight, kNumEffectLanes };
-    float chunkEffects[kNumEffectLanes][kRenderChunk] {};
-    int32_t chunkOffset = 0;      // where the chunk starts in the render call
-    int32_t chunkSample = 0;      // the clock's sample within the chunk
-    int32_t voicesRenderedTo = 0; // the voices' samples written so far in the chunk
-    void voicesCatchUp() noexcept;
+    // A block is rendered in chunks (see Mix): the clock runs sample by
+    // sample, and each of its actions first renders the voices up to its own
+    // sample, so every note still starts on its sample.
+    float chunkBuildRamp[Mix::kRenderChunk] {}; // BUILD's ramp at each sample
+    int32_t chunkOffset = 0; // where the chunk starts in the render call
+    int32_t chunkSample = 0; // the clock's sample within the chunk
+    void voicesCatchUp() noexcept { mix.voicesTo (chunkSample, settings); }
     void renderChunk (float* left, float* right, const PartOutputs& parts, int numSamples, bool running, double& pos,
                       double beatsPerSample, float samplesPerBar, float& blockPeak, PartSums& sums) noexcept;
 };

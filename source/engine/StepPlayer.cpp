@@ -139,13 +139,13 @@ void Engine::dispatchStep (int t, const Step& s, const Step& next, double pos) n
                     continue;
                 const float velocity = (s.drumAccents & (1u << d)) ? 1.0f : base;
                 const float detune = (nextUniform() - 0.5f) * 0.02f;
-                triggerDrum (drums, d, velocity, settings, detune);
+                triggerDrum (mix.drums, d, velocity, settings, detune);
             }
             break;
         }
         case AcidTrack:
         {
-            triggerAcid (acid, static_cast<float> (s.notes[0] + transpose), s.accent != 0, prevAcidSlide, settings.acid);
+            triggerAcid (mix.acid, static_cast<float> (s.notes[0] + transpose), s.accent != 0, prevAcidSlide, settings.acid);
             prevAcidSlide = s.slide != 0;
             acidGateOn = true;
             acidOffAt = pos + ((s.slide || next.gate == Tie) ? 1.05 : 0.55) * 0.25;
@@ -153,7 +153,7 @@ void Engine::dispatchStep (int t, const Step& s, const Step& next, double pos) n
         }
         case BassTrack:
         {
-            triggerBass (bass, static_cast<float> (s.notes[0] + transpose), static_cast<float> (s.velocity) / 127.0f,
+            triggerBass (mix.bass, static_cast<float> (s.notes[0] + transpose), static_cast<float> (s.velocity) / 127.0f,
                          s.slide != 0, settings.bass);
             bassGateOn = true;
             bassOffAt = pos + ((s.slide || next.gate == Tie) ? 1.05 : 0.8) * 0.25;
@@ -166,7 +166,7 @@ void Engine::dispatchStep (int t, const Step& s, const Step& next, double pos) n
             for (int j = 0; j < validNoteCount (s); ++j)
             {
                 const float note = static_cast<float> (s.notes[j] + transpose);
-                triggerLead (lead, note, velocity, settings.lead);
+                triggerLead (mix.lead, note, velocity, settings.lead);
                 leadOffs.push_back ({ end, note });
             }
             break;

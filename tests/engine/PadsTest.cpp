@@ -74,11 +74,11 @@ TEST (Pads, DropSilencesDrumsAcidAndBassForOneBeat)
     std::vector<bool> drums, lead;
     for (int n = 0; n < 6;)
     {
-        h.engine->drums.voices[Rim].active = 0;
+        h.engine->mix.drums.voices[Rim].active = 0;
         const size_t offsBefore = h.engine->leadOffs.size();
         if (! h.tick())
             continue;
-        drums.push_back (h.engine->drums.voices[Rim].active != 0);
+        drums.push_back (h.engine->mix.drums.voices[Rim].active != 0);
         lead.push_back (h.engine->leadOffs.size() > offsBefore);
         ++n;
     }

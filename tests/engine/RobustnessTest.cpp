@@ -159,8 +159,8 @@ TEST (Robustness, ReprepareAtANewRateKeepsThePattern)
     h.step (DrumTrack, 0).drumMask = 1;
     h.engine->prepare (96000.0);
     EXPECT_EQ (Note, h.step (DrumTrack, 0).gate);
-    EXPECT_EQ (96000.0f, h.engine->drums.sampleRate);
-    EXPECT_EQ (1048576, h.engine->echo.size);
+    EXPECT_EQ (96000.0f, h.engine->mix.drums.sampleRate);
+    EXPECT_EQ (1048576, h.engine->mix.echo.size);
     EXPECT_EQ (384000, h.engine->pads.stutter.size);
 }
 
@@ -203,14 +203,14 @@ TEST (Robustness, APartWhoseStateWentBadStartsAgainFromSilence)
     static float bad;
     bad = nan;
     const Poison poisons[] = {
-        { "acid", [] (Engine& e) { e.keyAcid (45.0f, true, false); e.acid.ladder[0] = bad; } },
-        { "bass", [] (Engine& e) { e.keyBass (40.0f, 1.0f, false); e.bass.filter.ic1 = bad; } },
-        { "lead", [] (Engine& e) { e.keyLead (64.0f, 1.0f); e.lead.lanes.level[0] = bad; } },
-        { "drums", [] (Engine& e) { e.keyDrum (0, 1.0f); e.drums.voices[0].ampEnv.level = bad; } },
+        { "acid", [] (Engine& e) { e.keyAcid (45.0f, true, false); e.mix.acid.ladder[0] = bad; } },
+        { "bass", [] (Engine& e) { e.keyBass (40.0f, 1.0f, false); e.mix.bass.filter.ic1 = bad; } },
+        { "lead", [] (Engine& e) { e.keyLead (64.0f, 1.0f); e.mix.lead.lanes.level[0] = bad; } },
+        { "drums", [] (Engine& e) { e.keyDrum (0, 1.0f); e.mix.drums.voices[0].ampEnv.level = bad; } },
         // The effects meet their bad state when something sounds through them.
-        { "echo", [] (Engine& e) { e.keyAcid (45.0f, true, false); std::fill (e.echo.bufA.begin(), e.echo.bufA.end(), bad); } },
-        { "reverb", [] (Engine& e) { e.keyAcid (45.0f, true, false); std::fill (e.reverb.lines[0].begin(), e.reverb.lines[0].end(), bad); } },
-        { "master", [] (Engine& e) { e.keyAcid (45.0f, true, false); e.master.limiterGain = bad; } },
+        { "echo", [] (Engine& e) { e.keyAcid (45.0f, true, false); std::fill (e.mix.echo.bufA.begin(), e.mix.echo.bufA.end(), bad); } },
+        { "reverb", [] (Engine& e) { e.keyAcid (45.0f, true, false); std::fill (e.mix.reverb.lines[0].begin(), e.mix.reverb.lines[0].end(), bad); } },
+        { "master", [] (Engine& e) { e.keyAcid (45.0f, true, false); e.mix.master.limiterGain = bad; } },
     };
     for (const auto& p : poisons)
     {

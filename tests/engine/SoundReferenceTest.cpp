@@ -455,7 +455,7 @@ TEST (SoundReference, ARestSoundsAsIfEverySampleHadBeenComputed)
         return p;
     };
     EngineHarness resting, computing;
-    computing.engine->restWhenSilent = false;
+    computing.engine->mix.restWhenSilent = false;
     const auto a = play (resting), b = play (computing);
     ASSERT_TRUE (a.rested) << "the instrument rested";
     ASSERT_FALSE (b.rested);

@@ -74,8 +74,8 @@ TEST (StepClock, TracksOfDifferentLengthsRealignEveryFortyEightSteps)
         if (! h.tick())
             continue;
         ++n;
-        const bool kick = h.engine->drums.voices[Kick].ampEnv.stage == AdStage::Attack;
-        const bool acid = h.engine->acid.gateOpen > 0.0f && h.engine->lastSteps[AcidTrack].notes[0] == 45
+        const bool kick = h.engine->mix.drums.voices[Kick].ampEnv.stage == AdStage::Attack;
+        const bool acid = h.engine->mix.acid.gateOpen > 0.0f && h.engine->lastSteps[AcidTrack].notes[0] == 45
                           && h.engine->acidOffAt > h.engine->transport.ownPosition - 1.0 && h.engine->transport.lastStepIndex % 12 == 0;
         if (kick && acid)
             together.push_back (h.engine->transport.lastStepIndex);
@@ -147,7 +147,7 @@ TEST (StepClock, NegativeHostPositionsPlayWrappedSteps)
     h.play();
     h.tick();
     EXPECT_EQ (-2, h.engine->transport.lastStepIndex);
-    EXPECT_TRUE (h.engine->drums.voices[Snare].active);
+    EXPECT_TRUE (h.engine->mix.drums.voices[Snare].active);
     EXPECT_EQ (62, h.engine->playStep.load()) << "published modulo 64, never negative";
 }
 

@@ -16,16 +16,16 @@ namespace
         int activeLeadVoices()
         {
             int n = 0;
-            for (const auto& v : engine().lead.voices)
-                n += engine().lead.sounding (v) ? 1 : 0;
+            for (const auto& v : engine().mix.lead.voices)
+                n += engine().mix.lead.sounding (v) ? 1 : 0;
             return n;
         }
 
         float lastLeadNote()
         {
             for (int i = LeadPool::kVoices - 1; i >= 0; --i)
-                if (engine().lead.sounding (engine().lead.voices[i]))
-                    return engine().lead.voices[i].note;
+                if (engine().mix.lead.sounding (engine().mix.lead.voices[i]))
+                    return engine().mix.lead.voices[i].note;
             return -1.0f;
         }
     };
@@ -145,7 +145,7 @@ TEST_F (AudioCallback, DrumKeysPlayTheirVoiceAtTheKeyVelocity)
     block();
     noteOn (1, 49, 90); // 49 mod 8 = 1: the snare, whatever the scale lock says
     block();
-    const auto& snare = engine().drums.voices[Snare];
+    const auto& snare = engine().mix.drums.voices[Snare];
     EXPECT_TRUE (snare.active);
     EXPECT_FLOAT_EQ (90.0f / 127.0f, snare.velocity);
     EXPECT_EQ (0, activeLeadVoices());
@@ -185,7 +185,7 @@ TEST_F (AudioCallback, AcidKeysAccentAndLegato)
 
     noteOn (1, 57, 108); // 108/127 is just above 0.85
     block();
-    const auto& acid = engine().acid;
+    const auto& acid = engine().mix.acid;
     EXPECT_EQ (1.0f, acid.gateOpen);
     EXPECT_FLOAT_EQ (engine().settings.acid.acidAcc, acid.accentAmount);
     EXPECT_EQ (0, acid.sliding) << "first key is a fresh note";
@@ -212,7 +212,7 @@ TEST_F (AudioCallback, BassKeysLegatoKeepsTheGlide)
     block();
     noteOn (1, 40, 127);
     block();
-    auto& bass = engine().bass;
+    auto& bass = engine().mix.bass;
     EXPECT_EQ (1, bass.gateOpen);
     bass.freq = 50.0f; // mid-glide
     noteOn (1, 43, 64);
@@ -236,8 +236,8 @@ TEST_F (AudioCallback, AllNotesOffReleasesEveryHeldLeadKey)
         controller (controllerNumber, 0);
         block();
         EXPECT_EQ (0, engine().heldKeys) << controllerNumber;
-        for (const auto& v : engine().lead.voices)
-            EXPECT_TRUE (! engine().lead.sounding (v) || engine().lead.stage (v) == LeadStage::Release) << controllerNumber;
+        for (const auto& v : engine().mix.lead.voices)
+            EXPECT_TRUE (! engine().mix.lead.sounding (v) || engine().mix.lead.stage (v) == LeadStage::Release) << controllerNumber;
     }
 }
 
@@ -270,8 +270,8 @@ TEST_F (AudioCallback, AllNotesOffSilencesKeysOfEveryTargetWhateverChangedSince)
             block();
             controller (controllerNumber, 0);
             block();
-            for (const auto& v : engine().lead.voices)
-                EXPECT_TRUE (! engine().lead.sounding (v) || engine().lead.stage (v) == LeadStage::Release) << c.what << ", controller " << controllerNumber;
+            for (const auto& v : engine().mix.lead.voices)
+                EXPECT_TRUE (! engine().mix.lead.sounding (v) || engine().mix.lead.stage (v) == LeadStage::Release) << c.what << ", controller " << controllerNumber;
             EXPECT_EQ (0, engine().heldKeys) << c.what;
         }
     }
@@ -292,8 +292,8 @@ TEST_F (AudioCallback, AKeyStruckTwiceLetsGoOfBothItsNotes)
     block();
     noteOff (1, 61);
     block();
-    for (const auto& v : engine().lead.voices)
-        EXPECT_TRUE (! engine().lead.sounding (v) || engine().lead.stage (v) == LeadStage::Release) << "note " << v.note << " still held";
+    for (const auto& v : engine().mix.lead.voices)
+        EXPECT_TRUE (! engine().mix.lead.sounding (v) || engine().mix.lead.stage (v) == LeadStage::Release) << "note " << v.note << " still held";
     EXPECT_EQ (0, engine().heldKeys);
 }
 
@@ -305,8 +305,8 @@ TEST_F (AudioCallback, AReleaseReachesTheVoiceItsKeyPlayed)
     setParam ("playTarget", 1.0f); // ACID now
     noteOff (1, 64);
     block();
-    for (const auto& v : engine().lead.voices)
-        EXPECT_TRUE (! engine().lead.sounding (v) || engine().lead.stage (v) == LeadStage::Release);
+    for (const auto& v : engine().mix.lead.voices)
+        EXPECT_TRUE (! engine().mix.lead.sounding (v) || engine().mix.lead.stage (v) == LeadStage::Release);
 }
 
 TEST_F (AudioCallback, MidiIsConsumedButKeysPassOn)
