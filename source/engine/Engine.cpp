@@ -8,17 +8,9 @@
 namespace korvelle
 {
 
-namespace
-{
-    // Enough for every note a dense chord pattern can leave pending; the list
-    // only grows past this in pathological cases and then keeps its capacity.
-    constexpr size_t kLeadOffReserve = 512;
-}
-
 Engine::Engine()
 {
     status.store ({ StatusCode::Summoned });
-    leadOffs.reserve (kLeadOffReserve);
 }
 
 void Engine::prepare (double newSampleRate)
@@ -26,8 +18,7 @@ void Engine::prepare (double newSampleRate)
     sampleRate = static_cast<float> (newSampleRate);
     mix.prepare (sampleRate);
     pads.prepare (sampleRate);
-    if (leadOffs.capacity() < kLeadOffReserve)
-        leadOffs.reserve (kLeadOffReserve);
+    followUps.reserve();
 
     generateFirst();
     // Audio is stopped while preparing: the editor sees the pattern before

@@ -9,6 +9,7 @@
 #include "engine/PhraseAudition.h"
 #include "engine/SceneSlots.h"
 #include "engine/StatusText.h"
+#include "engine/StepFollowUps.h"
 #include "engine/Transport.h"
 #include "engine/TripleBuffer.h"
 #include "engine/UndoHistory.h"
@@ -24,12 +25,6 @@ namespace korvelle
 {
 
 struct StyleDef;
-
-struct LeadOff
-{
-    double at = 0.0; // beat position
-    float note = 0.0f;
-};
 
 // Everything the audio thread plays. Owned by value by the processor; only the
 // audio thread writes it, apart from the documented message-thread entries
@@ -72,14 +67,7 @@ struct Engine
 
     PerformancePads pads;
 
-    int32_t ratchetLeft[kNumTracks] {};
-    double ratchetNext[kNumTracks] {};
-    double ratchetInterval[kNumTracks] {};
-    bool acidGateOn = false;
-    bool bassGateOn = false;
-    double acidOffAt = 1e18;
-    double bassOffAt = 1e18;
-    std::vector<LeadOff> leadOffs;
+    StepFollowUps followUps;
 
     UndoHistory history;
 
@@ -94,9 +82,6 @@ struct Engine
     // style-sound request carries it, so the timer can tell a request made
     // before the newest preset (which set its sounds itself) from one made after.
     int32_t presetTicket = 0;
-
-    Step lastSteps[kNumTracks] {};
-    bool prevAcidSlide = false;
 
     // The notes played from the pattern, as MIDI, for the render call that
     // made them (taken after each call; the next one starts afresh).

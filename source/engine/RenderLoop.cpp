@@ -155,16 +155,7 @@ double Engine::clockQuietUntil (double pos, double beatsPerSample) const noexcep
     const double sixteenth = std::floor (pos * 4.0);
     if (static_cast<int64_t> (sixteenth) != transport.lastStepIndex)
         return pos;
-    double next = (sixteenth + 1.0) * 0.25;
-    for (int t = 0; t < kNumTracks; ++t)
-        if (ratchetLeft[t] > 0)
-            next = std::min (next, ratchetNext[t]);
-    if (acidGateOn)
-        next = std::min (next, acidOffAt);
-    if (bassGateOn)
-        next = std::min (next, bassOffAt);
-    for (const auto& off : leadOffs)
-        next = std::min (next, off.at);
+    double next = followUps.firstDue ((sixteenth + 1.0) * 0.25);
     next = std::min (next, midiOut.nextDue());
     // A few samples early, so that no rounding of the position can step over it.
     return next - 4.0 * beatsPerSample;
@@ -184,28 +175,28 @@ void Engine::stopActions() noexcept
 void Engine::closeAcidGate() noexcept
 {
     releaseAcid (mix.acid);
-    acidGateOn = false;
+    followUps.acidGateOn = false;
 }
 
 void Engine::closeBassGate() noexcept
 {
     releaseBass (mix.bass);
-    bassGateOn = false;
+    followUps.bassGateOn = false;
 }
 
 void Engine::ratchetRepeats (double pos) noexcept
 {
     for (int t = 0; t < kNumTracks; ++t)
     {
-        if (ratchetLeft[t] <= 0 || pos < ratchetNext[t])
+        if (followUps.ratchetLeft[t] <= 0 || pos < followUps.ratchetNext[t])
             continue;
         voicesCatchUp();
-        --ratchetLeft[t];
-        ratchetNext[t] += ratchetInterval[t];
+        --followUps.ratchetLeft[t];
+        followUps.ratchetNext[t] += followUps.ratchetInterval[t];
 
         if (t == DrumTrack)
         {
-            const Step& last = lastSteps[DrumTrack];
+            const Step& last = followUps.lastSteps[DrumTrack];
             const float velocity = static_cast<float> (last.velocity) / 127.0f * 0.8f;
             for (int d = 0; d < kNumDrumVoices; ++d)
                 if (last.drumMask & (1u << d))
@@ -213,7 +204,7 @@ void Engine::ratchetRepeats (double pos) noexcept
         }
         else if (t == AcidTrack)
         {
-            const Step& last = lastSteps[AcidTrack];
+            const Step& last = followUps.lastSteps[AcidTrack];
             triggerAcid (mix.acid, static_cast<float> (last.notes[0] + transpose), last.accent != 0, false, settings.acid);
         }
         // Bass and lead repeats only count down.
@@ -222,25 +213,25 @@ void Engine::ratchetRepeats (double pos) noexcept
 
 void Engine::gateEnds (double pos) noexcept
 {
-    if (acidGateOn && pos >= acidOffAt)
+    if (followUps.acidGateOn && pos >= followUps.acidOffAt)
     {
         voicesCatchUp();
         closeAcidGate();
     }
-    if (bassGateOn && pos >= bassOffAt)
+    if (followUps.bassGateOn && pos >= followUps.bassOffAt)
     {
         voicesCatchUp();
         closeBassGate();
     }
 
-    for (size_t i = 0; i < leadOffs.size();)
+    for (size_t i = 0; i < followUps.leadOffs.size();)
     {
-        if (leadOffs[i].at <= pos)
+        if (followUps.leadOffs[i].at <= pos)
         {
             voicesCatchUp();
-            releaseLead (mix.lead, leadOffs[i].note);
-            leadOffs[i] = leadOffs.back();
-            leadOffs.pop_back();
+            releaseLead (mix.lead, followUps.leadOffs[i].note);
+            followUps.leadOffs[i] = followUps.leadOffs.back();
+            followUps.leadOffs.pop_back();
         }
         else
         {

@@ -77,12 +77,7 @@ void Engine::startTrackStep (int t, int64_t v, double pos) noexcept
 
     if (s.gate == Tie)
     {
-        if (t == AcidTrack)
-            acidOffAt = pos + 0.55 * 0.25;
-        else if (t == BassTrack)
-            bassOffAt = pos + 0.9 * 0.25;
-        for (auto& off : leadOffs)
-            off.at = std::max (off.at, pos + 0.95 * 0.25);
+        followUps.holdForTie (t, pos);
         return;
     }
 
@@ -92,7 +87,7 @@ void Engine::startTrackStep (int t, int64_t v, double pos) noexcept
     if (s.probability < 100 && nextRandom() % 100u >= s.probability)
         return;
 
-    lastSteps[t] = s;
+    followUps.lastSteps[t] = s;
     dispatchStep (t, s, next, pos);
     if (midiOut.enabled)
         scheduleStepNotes (t, s, *source, sourceIndex, pos);
@@ -100,11 +95,7 @@ void Engine::startTrackStep (int t, int64_t v, double pos) noexcept
     // Evenly spaced extra hits inside the step; foreign values above 4 are held to 4.
     const int n = std::min<int> (s.ratchet, 4);
     if (n > 1)
-    {
-        ratchetLeft[t] = n - 1;
-        ratchetInterval[t] = 0.25 / n;
-        ratchetNext[t] = pos + ratchetInterval[t];
-    }
+        followUps.startRatchet (t, n, pos);
 }
 
 void Engine::scheduleStepNotes (int t, const Step& s, const Track& source, int index, double pos) noexcept
@@ -145,18 +136,19 @@ void Engine::dispatchStep (int t, const Step& s, const Step& next, double pos) n
         }
         case AcidTrack:
         {
-            triggerAcid (mix.acid, static_cast<float> (s.notes[0] + transpose), s.accent != 0, prevAcidSlide, settings.acid);
-            prevAcidSlide = s.slide != 0;
-            acidGateOn = true;
-            acidOffAt = pos + ((s.slide || next.gate == Tie) ? 1.05 : 0.55) * 0.25;
+            triggerAcid (mix.acid, static_cast<float> (s.notes[0] + transpose), s.accent != 0, followUps.prevAcidSlide,
+                         settings.acid);
+            followUps.prevAcidSlide = s.slide != 0;
+            followUps.acidGateOn = true;
+            followUps.acidOffAt = pos + ((s.slide || next.gate == Tie) ? 1.05 : 0.55) * 0.25;
             break;
         }
         case BassTrack:
         {
             triggerBass (mix.bass, static_cast<float> (s.notes[0] + transpose), static_cast<float> (s.velocity) / 127.0f,
                          s.slide != 0, settings.bass);
-            bassGateOn = true;
-            bassOffAt = pos + ((s.slide || next.gate == Tie) ? 1.05 : 0.8) * 0.25;
+            followUps.bassGateOn = true;
+            followUps.bassOffAt = pos + ((s.slide || next.gate == Tie) ? 1.05 : 0.8) * 0.25;
             break;
         }
         default:
@@ -167,7 +159,7 @@ void Engine::dispatchStep (int t, const Step& s, const Step& next, double pos) n
             {
                 const float note = static_cast<float> (s.notes[j] + transpose);
                 triggerLead (mix.lead, note, velocity, settings.lead);
-                leadOffs.push_back ({ end, note });
+                followUps.leadOffs.push_back ({ end, note });
             }
             break;
         }

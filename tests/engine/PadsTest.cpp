@@ -17,7 +17,7 @@ TEST (Pads, FillPlaysItsBarPattern)
         if (! h.tick())
             continue;
         const int p = (int) (h.engine->transport.lastStepIndex % 16);
-        const Step& s = h.engine->lastSteps[DrumTrack];
+        const Step& s = h.engine->followUps.lastSteps[DrumTrack];
         const uint16_t expected = p % 4 == 0 ? 0b11 : (p % 2 == 0 ? 0b10 : 1 << Tom);
         EXPECT_EQ (expected, s.drumMask) << p;
         EXPECT_EQ (110, s.velocity);
@@ -35,7 +35,7 @@ TEST (Pads, BuildHeldFiveSecondsRatchetsAtFullVelocity)
     for (int i = 0; i < 5 * 48000; ++i)
         h.tick();
     while (! h.tick()) {}
-    const Step& s = h.engine->lastSteps[DrumTrack];
+    const Step& s = h.engine->followUps.lastSteps[DrumTrack];
     EXPECT_EQ (127, s.velocity);
     EXPECT_EQ (4, s.ratchet);
     // The riser's band-pass sits at 400 + 7000 * 0.625 Hz after 5 s.
@@ -75,11 +75,11 @@ TEST (Pads, DropSilencesDrumsAcidAndBassForOneBeat)
     for (int n = 0; n < 6;)
     {
         h.engine->mix.drums.voices[Rim].active = 0;
-        const size_t offsBefore = h.engine->leadOffs.size();
+        const size_t offsBefore = h.engine->followUps.leadOffs.size();
         if (! h.tick())
             continue;
         drums.push_back (h.engine->mix.drums.voices[Rim].active != 0);
-        lead.push_back (h.engine->leadOffs.size() > offsBefore);
+        lead.push_back (h.engine->followUps.leadOffs.size() > offsBefore);
         ++n;
     }
     // One beat at 120 BPM is four steps: steps 2..5 fall inside it (step 5

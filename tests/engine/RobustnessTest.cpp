@@ -260,7 +260,7 @@ TEST (Robustness, LeadNoteOffsStayFewWhateverThePatternTempo)
         for (int b = 0; b < 60 * 48000 / 4096; ++b) // a minute
         {
             h.renderBlock (4096);
-            most = std::max (most, e.leadOffs.size());
+            most = std::max (most, e.followUps.leadOffs.size());
         }
         EXPECT_LE (most, 24u) << "pending lead note-offs at tempo " << tempo;
     }

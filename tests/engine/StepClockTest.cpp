@@ -47,9 +47,9 @@ TEST (StepClock, RatchetHitsAreEvenlySpaced)
     std::vector<long> hits;
     for (long i = 0; i < 6000; ++i)
     {
-        const int before = h.engine->ratchetLeft[DrumTrack];
+        const int before = h.engine->followUps.ratchetLeft[DrumTrack];
         const bool started = h.tick();
-        if (started || h.engine->ratchetLeft[DrumTrack] < before)
+        if (started || h.engine->followUps.ratchetLeft[DrumTrack] < before)
             hits.push_back (i);
     }
     ASSERT_EQ (4u, hits.size());
@@ -75,8 +75,8 @@ TEST (StepClock, TracksOfDifferentLengthsRealignEveryFortyEightSteps)
             continue;
         ++n;
         const bool kick = h.engine->mix.drums.voices[Kick].ampEnv.stage == AdStage::Attack;
-        const bool acid = h.engine->mix.acid.gateOpen > 0.0f && h.engine->lastSteps[AcidTrack].notes[0] == 45
-                          && h.engine->acidOffAt > h.engine->transport.ownPosition - 1.0 && h.engine->transport.lastStepIndex % 12 == 0;
+        const bool acid = h.engine->mix.acid.gateOpen > 0.0f && h.engine->followUps.lastSteps[AcidTrack].notes[0] == 45
+                          && h.engine->followUps.acidOffAt > h.engine->transport.ownPosition - 1.0 && h.engine->transport.lastStepIndex % 12 == 0;
         if (kick && acid)
             together.push_back (h.engine->transport.lastStepIndex);
     }
