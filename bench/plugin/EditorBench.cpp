@@ -26,8 +26,8 @@ namespace
         void setEnergy (int64_t percent)
         {
             auto& engine = processor->getEngine();
-            engine.energy.store ((float) percent / 100.0f);
-            engine.peakLevel.store ((float) percent / 100.0f);
+            engine.published.energy.store ((float) percent / 100.0f);
+            engine.published.peakLevel.store ((float) percent / 100.0f);
         }
 
         // Audio as the host would ask for it, in blocks of 512.

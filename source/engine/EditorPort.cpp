@@ -39,12 +39,12 @@ bool EditorPort::refresh (EditorSnapshot& s) noexcept
 
     // The engine keeps its last step while stopped; a stopped instrument
     // shows no play position.
-    s.playStep = v.running ? engine.playStep.load() : -1;
-    s.energy = engine.energy.load();
-    s.peakLevel = engine.peakLevel.load();
+    s.playStep = v.running ? engine.published.playStep.load() : -1;
+    s.energy = engine.published.energy.load();
+    s.peakLevel = engine.published.peakLevel.load();
     s.currentScene = engine.scenes.current.load();
     s.pendingScene = engine.scenes.pending.load();
-    s.status = engine.status.load();
+    s.status = engine.published.status.load();
     s.keysTranspose = engine.settings.keysTranspose.load();
     return changed;
 }

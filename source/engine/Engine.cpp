@@ -10,7 +10,7 @@ namespace korvelle
 
 Engine::Engine()
 {
-    status.store ({ StatusCode::Summoned });
+    published.status.store ({ StatusCode::Summoned });
 }
 
 void Engine::prepare (double newSampleRate)

@@ -2,11 +2,14 @@
 
 #include "engine/CommandRing.h"
 #include "engine/EditorView.h"
+#include "engine/HeldKeys.h"
 #include "engine/MidiOutput.h"
 #include "engine/Mix.h"
+#include "engine/ParameterRequests.h"
 #include "engine/PartOutputs.h"
 #include "engine/PerformancePads.h"
 #include "engine/PhraseAudition.h"
+#include "engine/Published.h"
 #include "engine/SceneSlots.h"
 #include "engine/StatusText.h"
 #include "engine/StepFollowUps.h"
@@ -17,75 +20,75 @@
 #include "model/Pattern.h"
 #include "model/Relaxed.h"
 
-#include <atomic>
 #include <cstdint>
-#include <vector>
 
 namespace korvelle
 {
 
-struct StyleDef;
-
-// Everything the audio thread plays. Owned by value by the processor; only the
-// audio thread writes it, apart from the documented message-thread entries
-// (the command ring, the KEYS TRANSPOSE flag, the timer's requests, and state
-// loads and imports made under the audio-callback lock).
+// The engine: everything the instrument plays, one plain record owned by
+// value by the processor (and, for a WAV loop, a private one by the loop
+// renderer). Its parts, each with its own state and file pair:
+//
+//   Transport        PLAY, the own position, the tempo heard, the last sixteenth
+//   SceneSlots       scenes A..H and the switch at a bar start
+//   UndoHistory      the undo ring and the one redo
+//   PhraseAudition   the three candidate lead phrases of "3 NEXT"
+//   PerformancePads  mutes, FILL, STUTTER, BUILD and the drop (their sound:
+//                    dsp/Stutter, dsp/Riser)
+//   StepFollowUps    what started steps still owe: ratchets, gate ends, note-offs
+//   HeldKeys         the MIDI keyboard's held keys and transposition
+//   Mix              voices, sends, echo, reverb, output chain, part outputs,
+//                    and the rest a silent, stopped instrument takes
+//   MidiOutput       the sequenced notes as MIDI
+//
+// The engine itself keeps the pattern, the settings and the random state,
+// executes the commands (EngineCommands.cpp, GenerationCommands.cpp) and
+// joins the parts: RenderLoop.cpp runs a block (commands, then chunk by chunk
+// the step clock and the mix), StepPlayer.cpp says what a starting step does.
+//
+// Threads. The audio thread owns every field and calls render(), which drains
+// the commands before the first sample; the processor's MIDI intake, in the
+// same callback and before render(), presses pads and keys and moves the
+// transport. The message thread only:
+//   - posts commands (postCommand, or EditorPort::post for the editor);
+//   - reads the Published values and takes the EditorView (EditorPort);
+//   - takes the ParameterRequests in the processor's timer;
+//   - writes the KEYS TRANSPOSE flag of the settings;
+//   - prepares, loads a state or imports a track while the audio thread
+//     cannot render (stopped, under the callback lock, or suspended).
 struct Engine
 {
     Engine();
 
-    EngineSettings settings;
-
-    Pattern pattern {};
-    SceneSlots scenes;
-    PhraseAudition phrases;
-
-    Relaxed<int32_t> playStep { 0 };
-    Relaxed<float> energy { 0.0f };
-    Relaxed<float> peakLevel { 0.0f };
-    Relaxed<EngineStatus> status;
-
+    // ---- audio thread's state ------------------------------------------------
+    EngineSettings settings; // the parameters, stored by the processor each block
+    Pattern pattern {};      // the pattern that plays
     uint32_t rngState = 625341585u;
-    uint32_t commandCounter = 1;
-
-    float lastPitchBend = 0.0f;
-
-    CommandRing commandRing;
-
+    uint32_t commandCounter = 1; // the seed of the next command's draws
     float sampleRate = 48000.0f;
-    bool generated = false;
-    Transport transport;
-
-    Mix mix;
-
-    int32_t transpose = 0;
-    int32_t heldKeys = 0;
-    uint8_t keyNote[128] {};
-    // Per key: 0 when up, else 1 + the Keys Play target it sounds on, so its
-    // release reaches that voice whatever Keys Play is set to by then.
-    uint8_t keyPlayedBy[128] {};
-
-    PerformancePads pads;
-
-    StepFollowUps followUps;
-
-    UndoHistory history;
-
-    std::atomic<int32_t> soundRequest { 0 };
-    // The styles whose sounds the last full generation proposes (audio thread).
-    const StyleDef* styleSoundA = nullptr;
-    const StyleDef* styleSoundB = nullptr;
-    // Their hand-off to the timer: packStyleSounds of both indices, or 0 when
-    // nothing is pending. The timer takes it with an exchange.
-    std::atomic<int32_t> styleSoundPending { 0 };
+    bool generated = false; // the first full generation has run
+    float lastPitchBend = 0.0f; // the pitch wheel, -1..+1: the settings lose it each block
     // The ticket (row) of the last preset's Summon played, 0 before any. Every
     // style-sound request carries it, so the timer can tell a request made
     // before the newest preset (which set its sounds itself) from one made after.
     int32_t presetTicket = 0;
 
+    Transport transport;
+    SceneSlots scenes;
+    UndoHistory history;
+    PhraseAudition phrases;
+    PerformancePads pads;
+    StepFollowUps followUps;
+    HeldKeys keys;
+    Mix mix;
     // The notes played from the pattern, as MIDI, for the render call that
     // made them (taken after each call; the next one starts afresh).
     MidiOutput midiOut;
+
+    // ---- between the threads -------------------------------------------------
+    CommandRing commandRing;    // message thread posts, audio thread drains
+    Published published;        // audio thread writes, editor reads
+    ParameterRequests requests; // audio thread raises, the processor's timer takes
 
     // ---- message thread ----------------------------------------------------
     // Queues a command for the next block; false when the ring was full.

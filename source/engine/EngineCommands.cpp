@@ -49,8 +49,8 @@ void Engine::executeCommand (const EngineCommand& command) noexcept
             generateAll();
             // A preset has set its sounds itself, before its Summon was posted.
             if (command.row != 0)
-                styleSoundPending.store (0);
-            status.store ({ StatusCode::Summoned });
+                requests.styleSoundPending.store (0);
+            published.status.store ({ StatusCode::Summoned });
             break;
         case CommandKind::DiceDrums:   diceDrums(); break;
         case CommandKind::DiceAcid:    diceAcid(); break;
@@ -67,25 +67,25 @@ void Engine::executeCommand (const EngineCommand& command) noexcept
 void Engine::undo() noexcept
 {
     if (history.undo (pattern))
-        status.store ({ StatusCode::Undone });
+        published.status.store ({ StatusCode::Undone });
 }
 
 void Engine::redo() noexcept
 {
     if (history.redo (pattern))
-        status.store ({ StatusCode::Redone });
+        published.status.store ({ StatusCode::Redone });
 }
 
 void Engine::queueScene (int slot) noexcept
 {
     if (scenes.queue (slot, pattern))
-        status.store ({ StatusCode::NextBar, static_cast<uint8_t> (slot) });
+        published.status.store ({ StatusCode::NextBar, static_cast<uint8_t> (slot) });
 }
 
 void Engine::storeScene (int slot) noexcept
 {
     if (scenes.store (slot, pattern))
-        status.store ({ StatusCode::Stored, static_cast<uint8_t> (slot) });
+        published.status.store ({ StatusCode::Stored, static_cast<uint8_t> (slot) });
 }
 
 void Engine::editStep (int track, int position, int row) noexcept
@@ -127,7 +127,7 @@ void Engine::setTempo (int tenths, bool begins) noexcept
         pushHistory();
     const int lowest = static_cast<int> (kMinTempo * 10.0), highest = static_cast<int> (kMaxTempo * 10.0);
     pattern.tempo = static_cast<float> (std::clamp (tenths, lowest, highest)) / 10.0f;
-    status.store ({ StatusCode::TempoSet });
+    published.status.store ({ StatusCode::TempoSet });
 }
 
 void Engine::tryPhrase (int candidate) noexcept
@@ -135,7 +135,7 @@ void Engine::tryPhrase (int candidate) noexcept
     if (! phrases.active || candidate < 0 || candidate >= kNumPhrases)
         return;
     phrases.index = candidate;
-    status.store ({ StatusCode::Trying, static_cast<uint8_t> (candidate) });
+    published.status.store ({ StatusCode::Trying, static_cast<uint8_t> (candidate) });
 }
 
 void Engine::keepPhrase() noexcept
@@ -147,7 +147,7 @@ void Engine::keepPhrase() noexcept
     pattern.tracks[LeadTrack] = *heard;
     phrases.active = false;
     phrases.index = -1;
-    status.store ({ StatusCode::Kept });
+    published.status.store ({ StatusCode::Kept });
 }
 
 } // namespace korvelle

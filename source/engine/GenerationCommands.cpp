@@ -66,9 +66,7 @@ void Engine::generateAll() noexcept
         }
     }
 
-    styleSoundA = &moodStyle;
-    styleSoundB = &leadStyle;
-    styleSoundPending.store (packStyleSounds (styleIndexOf (moodStyle), styleIndexOf (leadStyle), presetTicket));
+    requests.styleSoundPending.store (packStyleSounds (styleIndexOf (moodStyle), styleIndexOf (leadStyle), presetTicket));
 }
 
 void Engine::diceDrums() noexcept
@@ -78,7 +76,7 @@ void Engine::diceDrums() noexcept
     const int variation = static_cast<int> (draws.raw() % kNumDrumVariations);
     applyDrumVariation (pattern.tracks[DrumTrack], static_cast<DrumVariation> (variation), styleAt (settings.styleA),
                         styleAt (settings.styleB), settings.fusion, settings.chaos, draws);
-    status.store ({ StatusCode::DrumDice, static_cast<uint8_t> (variation) });
+    published.status.store ({ StatusCode::DrumDice, static_cast<uint8_t> (variation) });
 }
 
 void Engine::diceAcid() noexcept
@@ -88,7 +86,7 @@ void Engine::diceAcid() noexcept
     const int variation = static_cast<int> (draws.raw() % kNumAcidVariations);
     applyAcidVariation (pattern.tracks[AcidTrack], static_cast<AcidVariation> (variation), settings.mood, settings.key,
                         settings.chaos, draws);
-    status.store ({ StatusCode::AcidDice, static_cast<uint8_t> (variation) });
+    published.status.store ({ StatusCode::AcidDice, static_cast<uint8_t> (variation) });
 }
 
 void Engine::diceMelody() noexcept
@@ -113,7 +111,7 @@ void Engine::diceMelody() noexcept
         generateBass (pattern.tracks[BassTrack], styleAt (settings.styleA).bassShape, mood, key,
                       pattern.tracks[DrumTrack], draws);
     }
-    status.store ({ StatusCode::MelodyDice, static_cast<uint8_t> (variation) });
+    published.status.store ({ StatusCode::MelodyDice, static_cast<uint8_t> (variation) });
 }
 
 void Engine::newSound() noexcept
@@ -125,8 +123,8 @@ void Engine::newSound() noexcept
                                                 NewSoundKind::AcidSound };
     static constexpr uint32_t kChoices[4] = { kNumKits, kNumBassModes, kNumLeadModes, 100 };
     // A request the timer has not taken yet is simply replaced.
-    soundRequest.store (encodeNewSound ({ kKinds[kind], static_cast<int32_t> (x2 % kChoices[kind]) }));
-    status.store ({ StatusCode::NewSound });
+    requests.soundRequest.store (encodeNewSound ({ kKinds[kind], static_cast<int32_t> (x2 % kChoices[kind]) }));
+    published.status.store ({ StatusCode::NewSound });
 }
 
 void Engine::allDice() noexcept
@@ -135,7 +133,7 @@ void Engine::allDice() noexcept
     // Each re-roll is a complete command of its own: seeded, recorded, reported.
     for (const auto kind : { CommandKind::DiceDrums, CommandKind::DiceAcid, CommandKind::DiceMelody })
         executeCommand ({ static_cast<int32_t> (kind), 0, 0, 0 });
-    status.store ({ StatusCode::AllDice });
+    published.status.store ({ StatusCode::AllDice });
 }
 
 void Engine::makeMelody (int shape) noexcept
@@ -143,7 +141,7 @@ void Engine::makeMelody (int shape) noexcept
     pushHistory();
     RandomDraws draws { rngState };
     generateMelody (pattern.tracks[LeadTrack], settings.mood, settings.key, shape, settings.density, draws);
-    status.store ({ StatusCode::MadeMelody });
+    published.status.store ({ StatusCode::MadeMelody });
 }
 
 void Engine::nextPhrases() noexcept
@@ -151,7 +149,7 @@ void Engine::nextPhrases() noexcept
     RandomDraws draws { rngState };
     generatePhrases (pattern.tracks[LeadTrack], phrases.candidates, settings.mood, settings.key, draws);
     phrases.begin();
-    status.store ({ StatusCode::NextPhrases });
+    published.status.store ({ StatusCode::NextPhrases });
     viewChanged.store (true);
 }
 

@@ -94,7 +94,7 @@ void Engine::render (float* left, float* right, int numSamples, bool hostPlaying
 
     transport.blockEnd (r, pos);
     chunkOffset = 0;
-    peakLevel.store (blockPeak);
+    published.peakLevel.store (blockPeak);
     updateEnergy (r, blockPeak);
     publishView();
 }
@@ -205,7 +205,7 @@ void Engine::ratchetRepeats (double pos) noexcept
         else if (t == AcidTrack)
         {
             const Step& last = followUps.lastSteps[AcidTrack];
-            triggerAcid (mix.acid, static_cast<float> (last.notes[0] + transpose), last.accent != 0, false, settings.acid);
+            triggerAcid (mix.acid, static_cast<float> (last.notes[0] + keys.transpose), last.accent != 0, false, settings.acid);
         }
         // Bass and lead repeats only count down.
     }
@@ -259,8 +259,8 @@ void Engine::updateEnergy (bool r, float blockPeak) noexcept
                  + 0.1f * settings.acid.acidRes
                  + (pads.buildActive ? 0.3f : 0.0f);
     }
-    const float e = energy.load();
-    energy.store (e + (target - e) * 0.05f);
+    const float e = published.energy.load();
+    published.energy.store (e + (target - e) * 0.05f);
 }
 
 bool Engine::everythingSilent() const noexcept

@@ -26,7 +26,7 @@ void Engine::startStep (int64_t v, double pos) noexcept
     const int scene = floorMod (v, 16) == 0 ? scenes.switchAtBar (pattern) : -1;
     if (scene >= 0)
     {
-        status.store ({ StatusCode::SceneIn, static_cast<uint8_t> (scene) });
+        published.status.store ({ StatusCode::SceneIn, static_cast<uint8_t> (scene) });
         viewChanged.store (true);
         if (midiOut.enabled)
             endReplacedParts();
@@ -35,7 +35,7 @@ void Engine::startStep (int64_t v, double pos) noexcept
     for (int t = 0; t < kNumTracks; ++t)
         startTrackStep (t, v, pos);
 
-    playStep.store (static_cast<int32_t> (floorMod (v, 64)));
+    published.playStep.store (static_cast<int32_t> (floorMod (v, 64)));
 }
 
 void Engine::startTrackStep (int t, int64_t v, double pos) noexcept
@@ -104,7 +104,7 @@ void Engine::scheduleStepNotes (int t, const Step& s, const Track& source, int i
     if (t == DrumTrack)
         forEachDrumNote (s, send);
     else
-        forEachPitchedNote (s, stepsHeld (source, index), transpose, send);
+        forEachPitchedNote (s, stepsHeld (source, index), keys.transpose, send);
 }
 
 void Engine::endReplacedParts() noexcept
@@ -136,7 +136,7 @@ void Engine::dispatchStep (int t, const Step& s, const Step& next, double pos) n
         }
         case AcidTrack:
         {
-            triggerAcid (mix.acid, static_cast<float> (s.notes[0] + transpose), s.accent != 0, followUps.prevAcidSlide,
+            triggerAcid (mix.acid, static_cast<float> (s.notes[0] + keys.transpose), s.accent != 0, followUps.prevAcidSlide,
                          settings.acid);
             followUps.prevAcidSlide = s.slide != 0;
             followUps.acidGateOn = true;
@@ -145,7 +145,7 @@ void Engine::dispatchStep (int t, const Step& s, const Step& next, double pos) n
         }
         case BassTrack:
         {
-            triggerBass (mix.bass, static_cast<float> (s.notes[0] + transpose), static_cast<float> (s.velocity) / 127.0f,
+            triggerBass (mix.bass, static_cast<float> (s.notes[0] + keys.transpose), static_cast<float> (s.velocity) / 127.0f,
                          s.slide != 0, settings.bass);
             followUps.bassGateOn = true;
             followUps.bassOffAt = pos + ((s.slide || next.gate == Tie) ? 1.05 : 0.8) * 0.25;
@@ -157,7 +157,7 @@ void Engine::dispatchStep (int t, const Step& s, const Step& next, double pos) n
             const float velocity = static_cast<float> (s.velocity) / 127.0f;
             for (int j = 0; j < validNoteCount (s); ++j)
             {
-                const float note = static_cast<float> (s.notes[j] + transpose);
+                const float note = static_cast<float> (s.notes[j] + keys.transpose);
                 triggerLead (mix.lead, note, velocity, settings.lead);
                 followUps.leadOffs.push_back ({ end, note });
             }

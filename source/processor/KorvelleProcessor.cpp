@@ -48,7 +48,7 @@ KorvelleProcessor::KorvelleProcessor()
     // it again over a project it restores.
     storeParameters();
     engine.generateFirst();
-    applyStyleSounds (unpackStyleSounds (engine.styleSoundPending.exchange (0)));
+    applyStyleSounds (unpackStyleSounds (engine.requests.styleSoundPending.exchange (0)));
     startTimer (33);
 }
 
@@ -201,8 +201,8 @@ void KorvelleProcessor::pushEngineRequests()
 {
     finiteParameters.announceCorrections();
     const juce::ScopedLock order (soundOrder);
-    const int32_t request = engine.styleSoundPending.exchange (0);
-    const int32_t code = engine.soundRequest.exchange (0);
+    const int32_t request = engine.requests.styleSoundPending.exchange (0);
+    const int32_t code = engine.requests.soundRequest.exchange (0);
     if (afterRequestsTaken)
         afterRequestsTaken();
 

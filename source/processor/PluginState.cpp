@@ -150,8 +150,8 @@ void KorvelleProcessor::applyState (StateContents& contents, bool undoable)
     keepCurrentWhereNoNumber (xml, parameters);
     parameters.replaceState (juce::ValueTree::fromXml (xml));
     readBackAsLoaded (xml, parameters);
-    engine.styleSoundPending.store (0);
-    engine.soundRequest.store (0);
+    engine.requests.styleSoundPending.store (0);
+    engine.requests.soundRequest.store (0);
 
     const bool hasUsed = xml.hasAttribute ("scenesUsed");
     const juce::String used = xml.getStringAttribute ("scenesUsed");

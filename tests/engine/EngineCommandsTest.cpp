@@ -31,7 +31,7 @@ namespace
         void stamp (Engine& e, int value) { e.pattern.tracks[AcidTrack].steps[0].notes[1] = (uint8_t) value; }
         int stampOf (const Pattern& p) const { return p.tracks[AcidTrack].steps[0].notes[1]; }
 
-        EngineStatus status() const { return engine->status.load(); }
+        EngineStatus status() const { return engine->published.status.load(); }
     };
 
     bool samePattern (const Pattern& a, const Pattern& b)
@@ -47,7 +47,7 @@ TEST (EngineState, ConstructedEngineStartsBlank)
     EXPECT_EQ (1u, engine->commandCounter);
     EXPECT_EQ (-1, engine->scenes.pending.load());
     EXPECT_EQ (-1, engine->phrases.index);
-    EXPECT_EQ (EngineStatus { StatusCode::Summoned }, engine->status.load());
+    EXPECT_EQ (EngineStatus { StatusCode::Summoned }, engine->published.status.load());
     EXPECT_FALSE (engine->transport.running);
     EXPECT_FALSE (engine->generated);
     for (const auto& t : engine->pattern.tracks)

@@ -38,7 +38,7 @@ namespace
             engine->settings.fusion = fusion;
         }
 
-        EngineStatus status() const { return engine->status.load(); }
+        EngineStatus status() const { return engine->published.status.load(); }
         const Track& track (int t) const { return engine->pattern.tracks[t]; }
     };
 
@@ -51,7 +51,7 @@ TEST_F (Generation, FirstPrepareWritesTheFirstPatternOnce)
     EXPECT_TRUE (engine->generated);
     EXPECT_EQ (1u, engine->commandCounter) << "the first generation is not a command";
     EXPECT_EQ (0, engine->history.count);
-    EXPECT_NE (0, engine->styleSoundPending.load());
+    EXPECT_NE (0, engine->requests.styleSoundPending.load());
     EXPECT_EQ (32, track (DrumTrack).length);
     EXPECT_EQ (16, track (AcidTrack).length);
     EXPECT_EQ (Note, track (AcidTrack).steps[0].gate);
@@ -84,7 +84,7 @@ TEST_F (Generation, SameSeedSameSettingsSamePattern)
     other->render (l, r, 16, false, 0.0, 0.0);
 
     EXPECT_TRUE (same (engine->pattern, other->pattern));
-    EXPECT_EQ (engine->styleSoundPending.load(), other->styleSoundPending.load());
+    EXPECT_EQ (engine->requests.styleSoundPending.load(), other->requests.styleSoundPending.load());
     EXPECT_EQ (engine->settings.mood, other->settings.mood);
     EXPECT_EQ (status(), (EngineStatus { StatusCode::Summoned }));
 }
@@ -99,7 +99,7 @@ TEST_F (Generation, AcidStyleAloneDecidesEverything)
         const float tempo = engine->pattern.tempo;
         EXPECT_TRUE (tempo >= 124.0f && tempo <= 133.0f && tempo == (float) (int) tempo) << tempo;
         EXPECT_EQ (0.0f, engine->pattern.swing);
-        EXPECT_EQ (packStyleSounds (0, 0), engine->styleSoundPending.load());
+        EXPECT_EQ (packStyleSounds (0, 0), engine->requests.styleSoundPending.load());
 
         // Bass shape 0 (kick-following roots on the quarters) and a one-note
         // melody of 32 steps as the lead.
@@ -142,7 +142,7 @@ TEST_F (Generation, FusionOneTakesOnlyStyleB)
         EXPECT_GE (engine->pattern.tempo, 86.0f);
         EXPECT_LE (engine->pattern.tempo, 103.0f);
         EXPECT_EQ (kStyles[9].swingAmount, engine->pattern.swing);
-        EXPECT_EQ (packStyleSounds (9, 9), engine->styleSoundPending.load());
+        EXPECT_EQ (packStyleSounds (9, 9), engine->requests.styleSoundPending.load());
     }
 }
 
@@ -196,7 +196,7 @@ TEST_F (Generation, NewSoundLeavesPatternAndHistory)
     {
         run (CommandKind::NewSound);
         EXPECT_EQ (status(), (EngineStatus { StatusCode::NewSound }));
-        const int code = engine->soundRequest.load();
+        const int code = engine->requests.soundRequest.load();
         const bool valid = (code >= 1 && code <= 5) || (code >= 100 && code <= 104) || (code >= 200 && code <= 206)
                            || (code >= 300 && code <= 399);
         EXPECT_TRUE (valid) << code;

@@ -70,6 +70,6 @@ TEST (PatternFingerprint, RecipesWriteTheSameBytes)
         const auto e = cook (r);
         EXPECT_EQ (r.fingerprint, fnv1a (e->pattern)) << "seed " << r.seed;
         EXPECT_EQ (r.tempo, e->pattern.tempo) << "seed " << r.seed;
-        EXPECT_EQ (packStyleSounds (r.soundA, r.soundB), e->styleSoundPending.load()) << "seed " << r.seed;
+        EXPECT_EQ (packStyleSounds (r.soundA, r.soundB), e->requests.styleSoundPending.load()) << "seed " << r.seed;
     }
 }

@@ -148,7 +148,7 @@ TEST (StepClock, NegativeHostPositionsPlayWrappedSteps)
     h.tick();
     EXPECT_EQ (-2, h.engine->transport.lastStepIndex);
     EXPECT_TRUE (h.engine->mix.drums.voices[Snare].active);
-    EXPECT_EQ (62, h.engine->playStep.load()) << "published modulo 64, never negative";
+    EXPECT_EQ (62, h.engine->published.playStep.load()) << "published modulo 64, never negative";
 }
 
 TEST (StepClock, StoppedInstrumentRestartsAtBeatZero)

@@ -75,7 +75,7 @@ TEST_F (AudioCallback, PadsListenOnChannelsTenAndElevenOnly)
     block();
     EXPECT_TRUE (engine().pads.muted[2]);
     EXPECT_EQ (0, activeLeadVoices()) << "a pad does not sound";
-    EXPECT_EQ (0, engine().heldKeys);
+    EXPECT_EQ (0, engine().keys.held);
 
     noteOff (10, 38);
     noteOn (11, 38, 1);
@@ -102,16 +102,16 @@ TEST_F (AudioCallback, KeysTransposeSetsTransposeAndSoundsNothing)
     engine().settings.keysTranspose.store (true);
     noteOn (1, 67, 100);
     block();
-    EXPECT_EQ (7, engine().transpose);
+    EXPECT_EQ (7, engine().keys.transpose);
     EXPECT_EQ (0, activeLeadVoices());
-    EXPECT_EQ (0, engine().heldKeys);
+    EXPECT_EQ (0, engine().keys.held);
 
     engine().settings.keysTranspose.store (false);
     block();
-    EXPECT_EQ (7, engine().transpose) << "kept after the toggle is off";
+    EXPECT_EQ (7, engine().keys.transpose) << "kept after the toggle is off";
     noteOn (1, 60, 100);
     block();
-    EXPECT_EQ (7, engine().transpose) << "only transpose mode changes it";
+    EXPECT_EQ (7, engine().keys.transpose) << "only transpose mode changes it";
 }
 
 TEST_F (AudioCallback, ScaleLockSnapsPlayedKeys)
@@ -132,7 +132,7 @@ TEST_F (AudioCallback, ScaleLockSnapsPlayedKeys)
         noteOn (1, c.played, 100);
         block();
         EXPECT_EQ ((float) c.sounding, lastLeadNote()) << c.played;
-        EXPECT_EQ (c.sounding, engine().keyNote[c.played]);
+        EXPECT_EQ (c.sounding, engine().keys.note[c.played]);
         noteOff (1, c.played);
         block();
     }
@@ -194,7 +194,7 @@ TEST_F (AudioCallback, AcidKeysAccentAndLegato)
     block();
     EXPECT_EQ (0.0f, acid.accentAmount);
     EXPECT_EQ (1, acid.sliding) << "a second held key glides";
-    EXPECT_EQ (2, engine().heldKeys);
+    EXPECT_EQ (2, engine().keys.held);
 
     noteOff (1, 57);
     block();
@@ -202,7 +202,7 @@ TEST_F (AudioCallback, AcidKeysAccentAndLegato)
     noteOff (1, 60);
     block();
     EXPECT_EQ (0.0f, acid.gateOpen);
-    EXPECT_EQ (0, engine().heldKeys);
+    EXPECT_EQ (0, engine().keys.held);
 }
 
 TEST_F (AudioCallback, BassKeysLegatoKeepsTheGlide)
@@ -232,10 +232,10 @@ TEST_F (AudioCallback, AllNotesOffReleasesEveryHeldLeadKey)
         for (int n : { 60, 64, 67, 71 })
             noteOn (1, n, 100);
         block();
-        EXPECT_EQ (4, engine().heldKeys);
+        EXPECT_EQ (4, engine().keys.held);
         controller (controllerNumber, 0);
         block();
-        EXPECT_EQ (0, engine().heldKeys) << controllerNumber;
+        EXPECT_EQ (0, engine().keys.held) << controllerNumber;
         for (const auto& v : engine().mix.lead.voices)
             EXPECT_TRUE (! engine().mix.lead.sounding (v) || engine().mix.lead.stage (v) == LeadStage::Release) << controllerNumber;
     }
@@ -272,7 +272,7 @@ TEST_F (AudioCallback, AllNotesOffSilencesKeysOfEveryTargetWhateverChangedSince)
             block();
             for (const auto& v : engine().mix.lead.voices)
                 EXPECT_TRUE (! engine().mix.lead.sounding (v) || engine().mix.lead.stage (v) == LeadStage::Release) << c.what << ", controller " << controllerNumber;
-            EXPECT_EQ (0, engine().heldKeys) << c.what;
+            EXPECT_EQ (0, engine().keys.held) << c.what;
         }
     }
 }
@@ -294,7 +294,7 @@ TEST_F (AudioCallback, AKeyStruckTwiceLetsGoOfBothItsNotes)
     block();
     for (const auto& v : engine().mix.lead.voices)
         EXPECT_TRUE (! engine().mix.lead.sounding (v) || engine().mix.lead.stage (v) == LeadStage::Release) << "note " << v.note << " still held";
-    EXPECT_EQ (0, engine().heldKeys);
+    EXPECT_EQ (0, engine().keys.held);
 }
 
 TEST_F (AudioCallback, AReleaseReachesTheVoiceItsKeyPlayed)

@@ -127,7 +127,7 @@ TEST_F (Presets, WithoutOverridesTheStyleSoundsStand)
     user.setParam ("chaos", kFactoryPresets[42].chaos);
     user.engine().postCommand (CommandKind::Summon, kFactoryPresets[42].seed);
     user.block();
-    const auto picked = unpackStyleSounds (user.engine().styleSoundPending.load());
+    const auto picked = unpackStyleSounds (user.engine().requests.styleSoundPending.load());
     ASSERT_NE (nullptr, picked.first);
     EXPECT_TRUE (picked.first == &kStyles[14] || picked.first == &kStyles[11]);
 

@@ -254,13 +254,13 @@ TEST (FreshInstance, HoldsItsFirstSoundBeforeAnyHostLooks)
     KorvelleProcessor p;
     AnnouncementCounter host;
     p.addListener (&host);
-    EXPECT_EQ (0, p.getEngine().styleSoundPending.load());
+    EXPECT_EQ (0, p.getEngine().requests.styleSoundPending.load());
 
     Engine alone;
     for (const auto& def : kParamDefs)
         def.store (alone.settings, def.defaultValue);
     alone.generateFirst();
-    const auto sounds = unpackStyleSounds (alone.styleSoundPending.load());
+    const auto sounds = unpackStyleSounds (alone.requests.styleSoundPending.load());
     ASSERT_NE (nullptr, sounds.first);
     EXPECT_NEAR (sounds.first->acidSound[0], valueOf (p, "acidCut"), 1e-6f);
     EXPECT_EQ ((float) sounds.first->kitIndex, valueOf (p, "kit"));
