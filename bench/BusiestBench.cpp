@@ -33,7 +33,7 @@ namespace
         s.drums.kit = 3;
         bench::busyPattern (engine->pattern, true);
         engine->pattern.tempo = 174.0f;
-        engine->postCommand (static_cast<int32_t> (CommandKind::PlayStop));
+        engine->postCommand (CommandKind::PlayStop);
         // Staggered voices: eight held lead notes started on unrelated samples.
         std::vector<float> l (97), r (97);
         for (int v = 0; v < LeadPool::kVoices; ++v)
@@ -128,7 +128,7 @@ namespace
             for (int b = 0; b < 60 * 48000 / kBlock; ++b)
             {
                 if (b % 188 == 100)
-                    engine->postCommand (static_cast<int32_t> (b % 376 == 100 ? CommandKind::Summon : CommandKind::AllDice));
+                    engine->postCommand (b % 376 == 100 ? CommandKind::Summon : CommandKind::AllDice);
                 const bench::Stopwatch watch;
                 engine->render (left.data(), right.data(), kBlock, false, 0.0, 0.0);
                 cpu.push_back (watch.cpuElapsed() / (kBlock / kRate));

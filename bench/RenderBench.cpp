@@ -60,7 +60,7 @@ namespace
             step.drumMask = 0xff;
             step.ratchet = static_cast<uint8_t> (1 + k % 4);
         }
-        engine->postCommand (static_cast<int32_t> (CommandKind::PlayStop));
+        engine->postCommand (CommandKind::PlayStop);
         renderLoop (state, *engine);
     }
     BENCHMARK (renderDenseDrumsAllEffects);
@@ -75,7 +75,7 @@ namespace
         engine->settings.lead.leadMode = static_cast<int32_t> (state.range (0));
         engine->settings.lead.leadVib = 0.5f;
         for (int v = 0; v < LeadPool::kVoices; ++v)
-            triggerLead (engine->lead, 48.0f + 3.0f * (float) v, 0.8f, engine->settings.lead);
+            triggerLead (engine->mix.lead, 48.0f + 3.0f * (float) v, 0.8f, engine->settings.lead);
         state.SetLabel (kLeadModeNames[state.range (0)]);
         renderLoop (state, *engine);
     }
@@ -93,7 +93,7 @@ namespace
         engine->settings.bass.bassMode = 2;
         engine->settings.drums.kit = 3;
         korvelle::bench::busyPattern (engine->pattern, false);
-        engine->postCommand (static_cast<int32_t> (CommandKind::PlayStop));
+        engine->postCommand (CommandKind::PlayStop);
         renderLoop (state, *engine);
     }
     BENCHMARK (renderBusyPatternAllEffects);
@@ -108,7 +108,7 @@ namespace
         using namespace korvelle;
         auto source = std::make_unique<Engine>();
         source->prepare (kRate);
-        source->postCommand (static_cast<int32_t> (CommandKind::Summon), 31);
+        source->postCommand (CommandKind::Summon, 31);
         float l[16], r[16];
         source->render (l, r, 16, false, 0.0, 0.0);
         Pattern pattern = source->pattern;

@@ -26,8 +26,8 @@ namespace
         void setEnergy (int64_t percent)
         {
             auto& engine = processor->getEngine();
-            engine.energy.store ((float) percent / 100.0f);
-            engine.peakLevel.store ((float) percent / 100.0f);
+            engine.published.energy.store ((float) percent / 100.0f);
+            engine.published.peakLevel.store ((float) percent / 100.0f);
         }
 
         // Audio as the host would ask for it, in blocks of 512.
@@ -143,7 +143,7 @@ namespace
         editor->setCachedComponentImage (recorder); // the editor owns it
         juce::Image window (juce::Image::ARGB, w, h, true);
         if (scene == Playing)
-            instrument.processor->getEngine().postCommand ((int32_t) korvelle::CommandKind::PlayStop);
+            instrument.processor->getEngine().postCommand (korvelle::CommandKind::PlayStop);
         // The eye's clock moves on by a tick at every tick, as on the screen.
         double seconds = 0.0;
         if (auto* eye = dynamic_cast<korvelleui::EyeView*> (editor->getContent().findChildWithID ("eye")))

@@ -34,7 +34,7 @@ namespace
         processor.setCurrentProgram (preset);
         processor.processBlock (buffer, midi);
         processor.pushEngineRequests();
-        processor.getEngine().postCommand (static_cast<int32_t> (korvelle::CommandKind::PlayStop));
+        processor.getEngine().postCommand (korvelle::CommandKind::PlayStop);
         for (int b = 0; b < 20; ++b)
             processor.processBlock (buffer, midi);
 

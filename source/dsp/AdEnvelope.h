@@ -6,13 +6,20 @@
 namespace korvelle
 {
 
+enum class AdStage : int32_t
+{
+    Idle = 0,
+    Attack = 1,
+    Decay = 2,
+};
+
 // One-shot attack/decay envelope. Starting it does not reset the level, so a
 // retrigger ramps up from wherever the envelope is.
 struct AdEnvelope
 {
     float level = 0.0f;
     float peak = 1.0f;
-    int32_t stage = 0; // 0 idle, 1 attack, 2 decay
+    AdStage stage = AdStage::Idle;
     float attack = 0.001f;
     float decay = 0.2f;
     float sampleRate = 48000.0f;
@@ -27,31 +34,31 @@ struct AdEnvelope
         attack = attackSeconds;
         decay = decaySeconds;
         sampleRate = rate;
-        stage = 1;
+        stage = AdStage::Attack;
         attackStep = peak / (sampleRate * attack);
         decayFactor = std::exp (-1.0f / (sampleRate * decay / 4.6f));
     }
 
     float next() noexcept
     {
-        if (stage == 1)
+        if (stage == AdStage::Attack)
         {
             level += attackStep;
             if (level >= peak)
             {
                 level = peak;
-                stage = 2;
+                stage = AdStage::Decay;
                 return peak;
             }
             return level;
         }
-        if (stage == 2)
+        if (stage == AdStage::Decay)
         {
             level = level * decayFactor;
             if (level < 0.00001f)
             {
                 level = 0.0f;
-                stage = 0;
+                stage = AdStage::Idle;
                 return 0.0f;
             }
             return level;

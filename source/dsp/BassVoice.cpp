@@ -11,15 +11,6 @@
 namespace korvelle
 {
 
-namespace
-{
-    constexpr int32_t kSub = 0;
-    constexpr int32_t kReese = 1;
-    constexpr int32_t kRubberWah = 2;
-    constexpr int32_t kSlap = 3;
-    constexpr int32_t kFmBass = 4;
-}
-
 void triggerBass (BassVoice& v, float note, float velocity, bool legato, const BassSettings& s) noexcept
 {
     v.targetFreq = 440.0f * std::pow (2.0f, (s.bassTune * 12.0f + note - 69.0f) / 12.0f);
@@ -27,9 +18,9 @@ void triggerBass (BassVoice& v, float note, float velocity, bool legato, const B
     if (! (legato && v.gateOpen))
     {
         v.freq = v.targetFreq;
-        const float d = s.bassMode == kSlap ? 0.12f : (s.bassMode == kRubberWah ? 0.28f : 0.35f);
+        const float d = s.bassMode == SlapBass ? 0.12f : (s.bassMode == RubberWahBass ? 0.28f : 0.35f);
         v.velEnv.start (velocity, 0.002f, std::max (0.002f, d), v.sampleRate);
-        v.pluckEnv.start (1.0f, 0.0005f, s.bassMode == kRubberWah ? 0.09f : 0.03f, v.sampleRate);
+        v.pluckEnv.start (1.0f, 0.0005f, s.bassMode == RubberWahBass ? 0.09f : 0.03f, v.sampleRate);
     }
     v.ampHold = 1.0f;
     v.gateOpen = 1;
@@ -53,7 +44,7 @@ struct Cutoff
 template <int32_t Mode>
 Cutoff envelopeCutoff (const BassSettings& s, float vel) noexcept
 {
-    if constexpr (Mode == kRubberWah)
+    if constexpr (Mode == RubberWahBass)
         return { 150.0f * fastExp2 (vel * s.bassWah * 4.0f + s.bassCut * 3.0f), s.bassWah * 4.0f + 2.5f };
     else
         return { 90.0f * fastExp2 (s.bassCut * 2.5f + vel * 5.0f), 1.2f };
@@ -73,10 +64,10 @@ template <int32_t Mode>
     float out = 0.0f;
     switch (Mode)
     {
-        case kSub:
+        case SubBass:
             out = 0.9f * oscSine (v.phaseA, dt) + 0.12f * oscTriangle (v.phaseB, 2.0f * dt);
             break;
-        case kReese:
+        case ReeseBass:
         {
             const float x = 0.5f * (oscSaw (v.phaseA, dt * run.detune) + oscSaw (v.phaseB, dt * run.inverseDetune))
                             + 0.5f * oscSine (v.phaseC, dt * 0.5f);
@@ -84,7 +75,7 @@ template <int32_t Mode>
             out = v.filter.tick (x).lp;
             break;
         }
-        case kRubberWah:
+        case RubberWahBass:
         {
             // The pitch dips by up to 9 % as the note starts.
             const float d = v.freq * (1.0f - 0.09f * p) * run.secondsPerSample;
@@ -94,7 +85,7 @@ template <int32_t Mode>
             out = 0.6f * o.lp + 1.1f * o.bp;
             break;
         }
-        case kSlap:
+        case SlapBass:
         {
             // The pitch kicks up by up to 5 % as the note starts.
             const float d = v.freq * (1.0f + 0.05f * p) * run.secondsPerSample;
@@ -103,7 +94,7 @@ template <int32_t Mode>
             out = v.filter.tick (x).lp + 0.4f * oscSine (v.phaseC, d);
             break;
         }
-        case kFmBass:
+        case FmBass:
         {
             const float mod = oscSine (v.phaseD, 2.0f * dt);
             nudgePhase (v.phaseA, mod, (vel * 4.0f * s.bassWah + 1.0f) * 0.02f);
@@ -204,7 +195,7 @@ void bassRun (BassVoice& v, const BassSettings& s, float* __restrict out, int nu
         }
     const float detune = s.bassDetune * 0.012f + 1.0f;
     const BassRun run { 1.0f / v.sampleRate, detune, 1.0f / detune, s.bassDrive * 5.0f + 1.0f, 1.0f / (s.bassDrive + 1.0f) };
-    constexpr bool followsEnvelope = Mode == kRubberWah || Mode == kSlap;
+    constexpr bool followsEnvelope = Mode == RubberWahBass || Mode == SlapBass;
     // A piece at a time: first the envelopes and, where the filter follows
     // them, its coefficients, then the voice. The coefficients are a long
     // chain of arithmetic for each sample; in a loop of their own the
@@ -251,12 +242,12 @@ void renderBassInto (BassVoice& v, const BassSettings& s, float* out, int numSam
 {
     switch (s.bassMode)
     {
-        case kSub:       bassRun<kSub> (v, s, out, numSamples); break;
-        case kReese:     bassRun<kReese> (v, s, out, numSamples); break;
-        case kRubberWah: bassRun<kRubberWah> (v, s, out, numSamples); break;
-        case kSlap:      bassRun<kSlap> (v, s, out, numSamples); break;
-        case kFmBass:    bassRun<kFmBass> (v, s, out, numSamples); break;
-        default:         bassRun<-1> (v, s, out, numSamples); break;
+        case SubBass:       bassRun<SubBass> (v, s, out, numSamples); break;
+        case ReeseBass:     bassRun<ReeseBass> (v, s, out, numSamples); break;
+        case RubberWahBass: bassRun<RubberWahBass> (v, s, out, numSamples); break;
+        case SlapBass:      bassRun<SlapBass> (v, s, out, numSamples); break;
+        case FmBass:        bassRun<FmBass> (v, s, out, numSamples); break;
+        default:            bassRun<-1> (v, s, out, numSamples); break;
     }
 }
 

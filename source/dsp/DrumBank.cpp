@@ -196,7 +196,7 @@ namespace
             }
             out = v.crushHeld;
         }
-        if (v.ampEnv.stage == 0 && v.burstsLeft == 0)
+        if (v.ampEnv.stage == AdStage::Idle && v.burstsLeft == 0)
             v.active = 0;
         return out;
     }

@@ -6,6 +6,7 @@
 #include "dsp/FastExp2.h"
 #include "dsp/FastSine.h"
 #include "dsp/FastTan.h"
+#include "model/SoundModes.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -164,17 +165,17 @@ HWY_INLINE Control ControlAt (D d, const LeadLanes& L, size_t b, const LeadSetti
     const V B = hn::Set (d, s.leadBright);
     switch (s.leadMode)
     {
-        case 0:
+        case VelvetEp:
             c.wobble = SineOfTurns (d, hn::Set (d, 4.5f) * t);
             break;
-        case 1:
+        case AnalogHaze:
         {
             const V drift = SineOfTurns (d, hn::Set (d, 0.7f / 6.2831853071795864769f) * t);
             c.filters[0] = LowPassCoefs (d, B * hn::Set (d, 4000.0f) + hn::Set (d, 300.0f) + hn::Set (d, 600.0f) * drift,
                                          hn::Set (d, 1.0f / 0.8f), sr);
             break;
         }
-        case 2:
+        case VoxFormant:
         {
             // The vowel opens from further along during the first 120 ms.
             const V lfo = SineOfTurns (d, hn::Set (d, 0.8f) * t);
@@ -198,7 +199,7 @@ HWY_INLINE Control ControlAt (D d, const LeadLanes& L, size_t b, const LeadSetti
             }
             break;
         }
-        case 4:
+        case BrainSquare:
             c.wobble = hn::Set (d, 0.35f) * SineOfTurns (d, hn::Set (d, s.leadVib * 6.0f + 0.5f) * t) + hn::Set (d, 0.5f);
             break;
         default:
@@ -456,7 +457,7 @@ HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT outs, i
     const DI di;
     const V zero = hn::Zero (d), one = hn::Set (d, 1.0f);
     const V idle = hn::Set (d, stageValue (LeadStage::Idle));
-    constexpr bool timbre = Mode == 0 || Mode == 3 || Mode == 5 || Mode == 6; // the modes with a timbre envelope
+    constexpr bool timbre = Mode == VelvetEp || Mode == MusicBox || Mode == RaveStab || Mode == GlassBell; // the modes with a timbre envelope
 
     const Fixed k = LoadFixed (L, b);
     Moving r = LoadMoving (L, b);
@@ -511,7 +512,7 @@ HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT outs, i
         const V dt = r.ratio * r.freq * spp;
         V out = zero;
 
-        if constexpr (Mode == 0) // VELVET EP
+        if constexpr (Mode == VelvetEp)
         {
             const V mod = Sine (d, ph1, dt);
             const V tine = Sine (d, ph2, hn::Set (d, 14.0f) * dt);
@@ -519,7 +520,7 @@ HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT outs, i
             const V body = Sine (d, ph0, dt);
             out = (hn::Set (d, 0.25f) * vib * r.wobble + one) * (hn::Set (d, 0.8f) * body + hn::Set (d, 0.15f) * tine * m * B);
         }
-        else if constexpr (Mode == 1) // ANALOG HAZE
+        else if constexpr (Mode == AnalogHaze)
         {
             // One division for the three saws' reciprocals.
             const V invDt = one / dt;
@@ -529,7 +530,7 @@ HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT outs, i
             const V x = hn::Set (d, 0.4f) * (s1 + s0 + hn::Set (d, 0.5f) * sub);
             out = Tick (d, r.ic1[0], r.ic2[0], CoefsOf (r.coef[0]), x).lp;
         }
-        else if constexpr (Mode == 2) // VOX FORMANT
+        else if constexpr (Mode == VoxFormant)
         {
             auto next = r.noise;
             next = hn::Xor (next, hn::ShiftLeft<13> (next));
@@ -547,14 +548,14 @@ HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT outs, i
                 bands[f] = Tick (d, r.ic1[f + 1], r.ic2[f + 1], CoefsOf (r.coef[f]), source).bp;
             out = hn::Set (d, 1.6f) * ((B * hn::Set (d, 0.6f) + hn::Set (d, 0.4f)) * bands[2] + hn::Set (d, 1.4f) * bands[0] + bands[1]);
         }
-        else if constexpr (Mode == 3) // MUSIC BOX
+        else if constexpr (Mode == MusicBox)
         {
             const V mod = Sine (d, ph1, hn::Set (d, 3.5f) * dt);
             Advance (d, ph0, dt * (hn::Set (d, 1.2f) * mod * m));
             const V upper = Sine (d, ph2, (Dt * hn::Set (d, 0.003f) + one) * hn::Set (d, 4.0f) * dt);
             out = hn::Set (d, 0.2f) * upper * m + hn::Set (d, 0.8f) * Sine (d, ph0, dt);
         }
-        else if constexpr (Mode == 4) // BRAIN SQUARE
+        else if constexpr (Mode == BrainSquare)
         {
             // Each pulse divides for itself: its quantiser turns the smallest
             // change of an edge into a whole step now and then.
@@ -570,7 +571,7 @@ HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT outs, i
             r.quantCount = hn::IfThenElse (hold, zero, count);
             out = y + hn::Set (d, 0.5f) * (r.quantHeld - y);
         }
-        else if constexpr (Mode == 5) // RAVE STAB
+        else if constexpr (Mode == RaveStab)
         {
             // One division for the four saws' reciprocals.
             const V invDt = one / dt;
@@ -585,7 +586,7 @@ HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT outs, i
             const Coefs c = LowPassCoefsOver (d, cutoff, hn::Set (d, 1.0f / 1.2f), k.sampleRate, piOverRate);
             out = Tick (d, r.ic1[0], r.ic2[0], c, x).lp;
         }
-        else if constexpr (Mode == 6) // GLASS BELL
+        else if constexpr (Mode == GlassBell)
         {
             const V mod = Sine (d, ph1, hn::Set (d, 3.5f) * dt);
             Advance (d, ph0, dt * (mod * m * (B * hn::Set (d, 3.0f) + one)));
@@ -594,7 +595,7 @@ HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT outs, i
 
         r.ratio = r.ratio + k.ratioStep;
         r.wobble = r.wobble + k.wobbleStep;
-        constexpr int ramped = Mode == 2 ? 3 : (Mode == 1 ? 1 : 0);
+        constexpr int ramped = Mode == VoxFormant ? 3 : (Mode == AnalogHaze ? 1 : 0);
         for (int f = 0; f < ramped; ++f)
             for (int c = 0; c < 3; ++c)
                 r.coef[f][c] = r.coef[f][c] + k.coefStep[f][c];
@@ -639,14 +640,14 @@ void RenderLeadLanes (LeadLanes& L, int32_t mode, float* HWY_RESTRICT sum, int n
 {
     switch (mode)
     {
-        case 0: RenderMode<0> (L, sum, numSamples); break;
-        case 1: RenderMode<1> (L, sum, numSamples); break;
-        case 2: RenderMode<2> (L, sum, numSamples); break;
-        case 3: RenderMode<3> (L, sum, numSamples); break;
-        case 4: RenderMode<4> (L, sum, numSamples); break;
-        case 5: RenderMode<5> (L, sum, numSamples); break;
-        case 6: RenderMode<6> (L, sum, numSamples); break;
-        default: RenderMode<-1> (L, sum, numSamples); break;
+        case VelvetEp:    RenderMode<VelvetEp> (L, sum, numSamples); break;
+        case AnalogHaze:  RenderMode<AnalogHaze> (L, sum, numSamples); break;
+        case VoxFormant:  RenderMode<VoxFormant> (L, sum, numSamples); break;
+        case MusicBox:    RenderMode<MusicBox> (L, sum, numSamples); break;
+        case BrainSquare: RenderMode<BrainSquare> (L, sum, numSamples); break;
+        case RaveStab:    RenderMode<RaveStab> (L, sum, numSamples); break;
+        case GlassBell:   RenderMode<GlassBell> (L, sum, numSamples); break;
+        default:          RenderMode<-1> (L, sum, numSamples); break;
     }
 }
 

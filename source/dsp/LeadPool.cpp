@@ -12,10 +12,6 @@ namespace korvelle
 
 namespace
 {
-    constexpr int32_t kVoxFormant = 2;
-    constexpr int32_t kBrainSquare = 4;
-    constexpr int32_t kGlassBell = 6;
-
     struct AdsrTimes
     {
         float attack, decay, sustain, release; // seconds, sustain 0..1
@@ -25,13 +21,13 @@ namespace
     {
         switch (mode)
         {
-            case 0:  return { 0.002f, 1.2f, 0.25f, s.leadRel + 0.35f };
-            case 1:  return { s.leadAtk * 2.0f + 0.25f, 0.8f, 0.85f, s.leadRel * 2.0f + 0.8f };
-            case 2:  return { s.leadAtk + 0.03f, 0.3f, 0.85f, s.leadRel + 0.15f };
-            case 3:  return { 0.001f, 0.9f, 0.0f, 0.4f };
-            case 4:  return { 0.003f, 0.25f, 0.6f, s.leadRel * 0.5f + 0.08f };
-            case 5:  return { 0.001f, 0.22f, 0.0f, 0.15f };
-            default: return { 0.001f, 1.6f, 0.0f, 0.8f };
+            case VelvetEp:    return { 0.002f, 1.2f, 0.25f, s.leadRel + 0.35f };
+            case AnalogHaze:  return { s.leadAtk * 2.0f + 0.25f, 0.8f, 0.85f, s.leadRel * 2.0f + 0.8f };
+            case VoxFormant:  return { s.leadAtk + 0.03f, 0.3f, 0.85f, s.leadRel + 0.15f };
+            case MusicBox:    return { 0.001f, 0.9f, 0.0f, 0.4f };
+            case BrainSquare: return { 0.003f, 0.25f, 0.6f, s.leadRel * 0.5f + 0.08f };
+            case RaveStab:    return { 0.001f, 0.22f, 0.0f, 0.15f };
+            default:          return { 0.001f, 1.6f, 0.0f, 0.8f }; // GLASS BELL
         }
     }
 
@@ -59,7 +55,7 @@ void triggerLead (LeadPool& pool, float note, float velocity, const LeadSettings
     L.velocity[l] = velocity;
     L.time[l] = 0.0f;
     L.targetFreq[l] = 440.0f * std::pow (2.0f, (note - 69.0f) / 12.0f);
-    L.freq[l] = s.leadMode == kVoxFormant ? 0.94f * L.targetFreq[l] : L.targetFreq[l];
+    L.freq[l] = s.leadMode == VoxFormant ? 0.94f * L.targetFreq[l] : L.targetFreq[l];
 
     // The level is not reset: a retriggered voice rises from where it is.
     const auto a = adsrTimes (s.leadMode, s);
@@ -70,7 +66,7 @@ void triggerLead (LeadPool& pool, float note, float velocity, const LeadSettings
     L.releaseFactor[l] = std::exp (-4.6f / std::max (1.0f, sr * a.release));
 
     // The timbre envelope, started as AdEnvelope::start does.
-    const float modPeak = 1.0f, modAttack = 0.001f, modDecay = s.leadMode == kGlassBell ? 1.2f : 0.6f;
+    const float modPeak = 1.0f, modAttack = 0.001f, modDecay = s.leadMode == GlassBell ? 1.2f : 0.6f;
     L.modStage[l] = stageValue (LeadStage::Attack);
     L.modPeak[l] = modPeak;
     L.modAttackStep[l] = modPeak / (sr * modAttack);
@@ -122,7 +118,7 @@ namespace
         L.bright = s.leadBright;
         L.detune = s.leadDetune;
         L.vibrato = s.leadVib;
-        if (s.leadMode == kBrainSquare)
+        if (s.leadMode == BrainSquare)
         {
             const auto square = Svf::coefficientsFor (s.leadBright * 6000.0f + 400.0f, 1.4f, pool.sampleRate);
             L.squareCoef[0] = square.a1;

@@ -35,7 +35,7 @@ namespace korvelle
 
 // BRAIN SQUARE's quantiser turns the smallest change of its pulse width into
 // a whole step now and then, so its wobble is worked out twice as often.
-constexpr int32_t leadControlPeriod (int32_t mode) noexcept { return mode == 4 ? 16 : 32; }
+constexpr int32_t leadControlPeriod (int32_t mode) noexcept { return mode == BrainSquare ? 16 : 32; }
 
 struct LeadVoice
 {

@@ -8,12 +8,12 @@
 namespace korvelle
 {
 
-static_assert (sizeof (EditorSnapshot::sceneUsed) == sizeof (Engine::sceneUsed));
-static_assert (sizeof (EditorSnapshot::padHeld) == sizeof (Engine::padHeld));
+static_assert (sizeof (EditorSnapshot::sceneUsed) == sizeof (SceneSlots::used));
+static_assert (sizeof (EditorSnapshot::padHeld) == sizeof (PerformancePads::padHeld));
 
 bool EditorPort::post (CommandKind kind, int32_t target, int32_t position, int32_t row) noexcept
 {
-    return engine.postCommand (static_cast<int32_t> (kind), target, position, row);
+    return engine.postCommand (kind, target, position, row);
 }
 
 bool EditorPort::refresh (EditorSnapshot& s) noexcept
@@ -39,12 +39,12 @@ bool EditorPort::refresh (EditorSnapshot& s) noexcept
 
     // The engine keeps its last step while stopped; a stopped instrument
     // shows no play position.
-    s.playStep = v.running ? engine.playStep.load() : -1;
-    s.energy = engine.energy.load();
-    s.peakLevel = engine.peakLevel.load();
-    s.currentScene = engine.currentScene.load();
-    s.pendingScene = engine.pendingScene.load();
-    s.status = engine.status.load();
+    s.playStep = v.running ? engine.published.playStep.load() : -1;
+    s.energy = engine.published.energy.load();
+    s.peakLevel = engine.published.peakLevel.load();
+    s.currentScene = engine.scenes.current.load();
+    s.pendingScene = engine.scenes.pending.load();
+    s.status = engine.published.status.load();
     s.keysTranspose = engine.settings.keysTranspose.load();
     return changed;
 }

@@ -30,7 +30,7 @@ struct EditorSnapshot
     bool running = false;
     bool keysTranspose = false;
     bool muted[kNumTracks] {};
-    bool padHeld[8] {};
+    bool padHeld[kNumPads] {};
 };
 
 // The editor's only way into the engine, message thread only: commands go in

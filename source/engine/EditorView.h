@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/EngineCommand.h"
 #include "model/Pattern.h"
 
 #include <cstdint>
@@ -14,7 +15,7 @@ struct EditorView
     Pattern pattern {};
     bool sceneUsed[8] {};
     bool muted[kNumTracks] {};
-    bool padHeld[8] {};
+    bool padHeld[kNumPads] {};
     int32_t phraseIndex = -1;
     bool phrasesActive = false;
     // While phrases are auditioned, the one heard in place of the lead track.

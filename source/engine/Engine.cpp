@@ -8,35 +8,17 @@
 namespace korvelle
 {
 
-namespace
-{
-    // Enough for every note a dense chord pattern can leave pending; the list
-    // only grows past this in pathological cases and then keeps its capacity.
-    constexpr size_t kLeadOffReserve = 512;
-}
-
 Engine::Engine()
 {
-    status.store ({ StatusCode::Summoned });
-    leadOffs.reserve (kLeadOffReserve);
+    published.status.store ({ StatusCode::Summoned });
 }
 
 void Engine::prepare (double newSampleRate)
 {
     sampleRate = static_cast<float> (newSampleRate);
-    drums.sampleRate = sampleRate;
-    acid.sampleRate = sampleRate;
-    bass.sampleRate = sampleRate;
-    lead.sampleRate = sampleRate;
-    // Picks the instruction sets here rather than on the first audio block.
-    renderLeadLanes (lead.lanes, 0, nullptr, 0);
-    renderHatPulses (drums.voices[ClosedHat].hat, nullptr, 0);
-    echo.prepare (sampleRate);
-    reverb.prepare (sampleRate);
-    stutter.prepare (sampleRate);
-    master.prepare (sampleRate);
-    if (leadOffs.capacity() < kLeadOffReserve)
-        leadOffs.reserve (kLeadOffReserve);
+    mix.prepare (sampleRate);
+    pads.prepare (sampleRate);
+    followUps.reserve();
 
     generateFirst();
     // Audio is stopped while preparing: the editor sees the pattern before
@@ -55,9 +37,9 @@ void Engine::generateFirst() noexcept
     viewChanged.store (true);
 }
 
-bool Engine::postCommand (int32_t kind, int32_t target, int32_t position, int32_t row) noexcept
+bool Engine::postCommand (CommandKind kind, int32_t target, int32_t position, int32_t row) noexcept
 {
-    return commandRing.post ({ kind, target, position, row });
+    return commandRing.post ({ static_cast<int32_t> (kind), target, position, row });
 }
 
 void Engine::drainCommands() noexcept
@@ -79,6 +61,8 @@ float Engine::nextUniform() noexcept
 
 void Engine::publishView() noexcept
 {
+    const float tempo = transport.tempo;
+    const bool running = transport.running;
     if (tempo != publishedTempo || running != publishedRunning)
         viewChanged.store (true);
     if (! viewChanged.load())
@@ -87,13 +71,13 @@ void Engine::publishView() noexcept
 
     auto& v = view.back();
     v.pattern = pattern;
-    std::copy (std::begin (sceneUsed), std::end (sceneUsed), v.sceneUsed);
-    std::copy (std::begin (muted), std::end (muted), v.muted);
-    std::copy (std::begin (padHeld), std::end (padHeld), v.padHeld);
-    v.phraseIndex = phraseIndex;
-    v.phrasesActive = phrasesActive;
-    if (phrasesActive && phraseIndex >= 0 && phraseIndex < kNumPhrases)
-        v.auditioned = phrases[phraseIndex];
+    std::copy (std::begin (scenes.used), std::end (scenes.used), v.sceneUsed);
+    std::copy (std::begin (pads.muted), std::end (pads.muted), v.muted);
+    std::copy (std::begin (pads.padHeld), std::end (pads.padHeld), v.padHeld);
+    v.phraseIndex = phrases.index;
+    v.phrasesActive = phrases.active;
+    if (const Track* heard = phrases.heard())
+        v.auditioned = *heard;
     v.tempo = tempo;
     v.running = running;
     publishedTempo = tempo;
@@ -106,93 +90,45 @@ void Engine::padTrigger (int pad, bool down) noexcept
     if (pad < 0 || pad >= kNumPads)
         return;
 
-    if (pad < kNumTracks)
+    if (pads.press (pad, down, settings.stutRate, transport.tempo))
     {
-        if (down)
-            muted[pad] = ! muted[pad];
-    }
-    else
-    {
-        padHeld[pad] = down;
-        if (pad == 4)
-            fillActive = down;
-        else if (pad == 5)
-        {
-            if (down)
-                stutter.press (settings.stutRate, tempo);
-            else
-                stutter.release();
-        }
-        else if (pad == 6)
-        {
-            if (down)
-            {
-                buildActive = true;
-                buildTime = 0.0f;
-            }
-            else if (buildActive)
-            {
-                buildActive = false;
-                dropLevel = 1.0f;
-            }
-        }
-        else if (pad == 7 && down)
-        {
-            if (phrasesActive)
-                phraseIndex = (phraseIndex + 1) % kNumPhrases;
-            else
-                nextPhrases();
-        }
+        if (phrases.active)
+            phrases.cycle();
+        else
+            nextPhrases();
     }
     viewChanged.store (true);
 }
 
-void Engine::midiStart (bool fromBeatZero) noexcept
-{
-    if (running)
-    {
-        restartFromZero = restartFromZero || fromBeatZero;
-        return;
-    }
-    running = true;
-    ownPosition = fromBeatZero ? 0.0 : stoppedPosition;
-}
-
-void Engine::midiStop() noexcept
-{
-    running = false;
-    restartFromZero = false;
-}
-
 void Engine::keyDrum (int voice, float velocity) noexcept
 {
-    triggerDrum (drums, voice, velocity, settings, 0.0f);
+    triggerDrum (mix.drums, voice, velocity, settings, 0.0f);
 }
 
 void Engine::keyAcid (float note, bool accent, bool legato) noexcept
 {
-    triggerAcid (acid, note, accent, legato, settings.acid);
+    triggerAcid (mix.acid, note, accent, legato, settings.acid);
 }
 
 void Engine::keyBass (float note, float velocity, bool legato) noexcept
 {
-    triggerBass (bass, note, velocity, legato, settings.bass);
+    triggerBass (mix.bass, note, velocity, legato, settings.bass);
 }
 
 void Engine::keyLead (float note, float velocity) noexcept
 {
-    triggerLead (lead, note, velocity, settings.lead);
+    triggerLead (mix.lead, note, velocity, settings.lead);
 }
 
 void Engine::keyLeadOff (float note) noexcept
 {
-    releaseLead (lead, note);
+    releaseLead (mix.lead, note);
 }
 
 void Engine::keyGatesClose() noexcept
 {
-    releaseAcid (acid);
-    releaseBass (bass);
+    releaseAcid (mix.acid);
+    releaseBass (mix.bass);
 }
 
 } // namespace korvelle

@@ -1,149 +1,98 @@
 #pragma once
 
-#include "dsp/AcidVoice.h"
-#include "dsp/BassVoice.h"
-#include "dsp/DrumBank.h"
-#include "dsp/LeadPool.h"
-#include "dsp/MasterSection.h"
-#include "dsp/ReverbNet.h"
-#include "dsp/TapeEcho.h"
 #include "engine/CommandRing.h"
 #include "engine/EditorView.h"
+#include "engine/HeldKeys.h"
 #include "engine/MidiOutput.h"
+#include "engine/Mix.h"
+#include "engine/ParameterRequests.h"
 #include "engine/PartOutputs.h"
-#include "engine/Performance.h"
+#include "engine/PerformancePads.h"
+#include "engine/PhraseAudition.h"
+#include "engine/Published.h"
+#include "engine/SceneSlots.h"
 #include "engine/StatusText.h"
+#include "engine/StepFollowUps.h"
+#include "engine/Transport.h"
 #include "engine/TripleBuffer.h"
+#include "engine/UndoHistory.h"
 #include "model/EngineSettings.h"
 #include "model/Pattern.h"
 #include "model/Relaxed.h"
 
-#include <atomic>
 #include <cstdint>
-#include <vector>
 
 namespace korvelle
 {
 
-struct StyleDef;
-
-constexpr int kNumScenes = 8;
-constexpr int kNumPads = 8;
-constexpr int kNumPhrases = 3;
-constexpr int kHistorySize = 16;
-
-struct LeadOff
-{
-    double at = 0.0; // beat position
-    float note = 0.0f;
-};
-
-// Everything the audio thread plays. Owned by value by the processor; only the
-// audio thread writes it, apart from the documented message-thread entries
-// (the command ring, the KEYS TRANSPOSE flag, the timer's requests, and state
-// loads and imports made under the audio-callback lock).
+// The engine: everything the instrument plays, one plain record owned by
+// value by the processor (and, for a WAV loop, a private one by the loop
+// renderer). Its parts, each with its own state and file pair:
+//
+//   Transport        PLAY, the own position, the tempo heard, the last sixteenth
+//   SceneSlots       scenes A..H and the switch at a bar start
+//   UndoHistory      the undo ring and the one redo
+//   PhraseAudition   the three candidate lead phrases of "3 NEXT"
+//   PerformancePads  mutes, FILL, STUTTER, BUILD and the drop (their sound:
+//                    dsp/Stutter, dsp/Riser)
+//   StepFollowUps    what started steps still owe: ratchets, gate ends, note-offs
+//   HeldKeys         the MIDI keyboard's held keys and transposition
+//   Mix              voices, sends, echo, reverb, output chain, part outputs,
+//                    and the rest a silent, stopped instrument takes
+//   MidiOutput       the sequenced notes as MIDI
+//
+// The engine itself keeps the pattern, the settings and the random state,
+// executes the commands (EngineCommands.cpp, GenerationCommands.cpp) and
+// joins the parts: RenderLoop.cpp runs a block (commands, then chunk by chunk
+// the step clock and the mix), StepPlayer.cpp says what a starting step does.
+//
+// Threads. The audio thread owns every field and calls render(), which drains
+// the commands before the first sample; the processor's MIDI intake, in the
+// same callback and before render(), presses pads and keys and moves the
+// transport. The message thread only:
+//   - posts commands (postCommand, or EditorPort::post for the editor);
+//   - reads the Published values and takes the EditorView (EditorPort);
+//   - takes the ParameterRequests in the processor's timer;
+//   - writes the KEYS TRANSPOSE flag of the settings;
+//   - prepares, loads a state or imports a track while the audio thread
+//     cannot render (stopped, under the callback lock, or suspended).
 struct Engine
 {
     Engine();
 
-    EngineSettings settings;
-
-    Pattern pattern {};
-    Pattern scenes[kNumScenes] {};
-    bool sceneUsed[kNumScenes] {};
-
-    Track phrases[kNumPhrases] {};
-    int32_t phraseIndex = -1;
-    bool phrasesActive = false;
-
-    bool muted[kNumTracks] {};
-
-    Relaxed<int32_t> playStep { 0 };
-    Relaxed<float> energy { 0.0f };
-    Relaxed<float> peakLevel { 0.0f };
-    Relaxed<int32_t> pendingScene { -1 };
-    Relaxed<int32_t> currentScene { 0 };
-    bool running = false;
-    Relaxed<EngineStatus> status;
-
+    // ---- audio thread's state ------------------------------------------------
+    EngineSettings settings; // the parameters, stored by the processor each block
+    Pattern pattern {};      // the pattern that plays
     uint32_t rngState = 625341585u;
-    uint32_t commandCounter = 1;
-
-    float lastPitchBend = 0.0f;
-    bool padHeld[kNumPads] {};
-
-    CommandRing commandRing;
-
+    uint32_t commandCounter = 1; // the seed of the next command's draws
     float sampleRate = 48000.0f;
-    float tempo = 120.0f;
-    bool generated = false;
-    bool wasRunning = false;
-    double ownPosition = 0.0;
-
-    DrumBank drums;
-    AcidVoice acid;
-    BassVoice bass;
-    LeadPool lead;
-
-    TapeEcho echo;
-    ReverbNet reverb;
-    Stutter stutter;
-    MasterSection master;
-
-    // Sixteenth-step index last started. Host pre-roll gives negative indices,
-    // so "none" is a value no position can produce.
-    static constexpr int64_t kNoStep = INT64_MIN;
-    int64_t lastStepIndex = kNoStep;
-    int32_t transpose = 0;
-    int32_t heldKeys = 0;
-    uint8_t keyNote[128] {};
-    // Per key: 0 when up, else 1 + the Keys Play target it sounds on, so its
-    // release reaches that voice whatever Keys Play is set to by then.
-    uint8_t keyPlayedBy[128] {};
-
-    bool fillActive = false;
-    bool buildActive = false;
-    float buildTime = 0.0f;
-    float dropLevel = 0.0f;
-    Riser riser;
-
-    int32_t ratchetLeft[kNumTracks] {};
-    double ratchetNext[kNumTracks] {};
-    double ratchetInterval[kNumTracks] {};
-    bool acidGateOn = false;
-    bool bassGateOn = false;
-    double acidOffAt = 1e18;
-    double bassOffAt = 1e18;
-    std::vector<LeadOff> leadOffs;
-
-    Pattern history[kHistorySize] {};
-    int32_t historyWrite = 0;
-    int32_t historyCount = 0;
-    Pattern redoPattern {};
-    bool redoAvailable = false;
-
-    std::atomic<int32_t> soundRequest { 0 };
-    // The styles whose sounds the last full generation proposes (audio thread).
-    const StyleDef* styleSoundA = nullptr;
-    const StyleDef* styleSoundB = nullptr;
-    // Their hand-off to the timer: packStyleSounds of both indices, or 0 when
-    // nothing is pending. The timer takes it with an exchange.
-    std::atomic<int32_t> styleSoundPending { 0 };
+    bool generated = false; // the first full generation has run
+    float lastPitchBend = 0.0f; // the pitch wheel, -1..+1: the settings lose it each block
     // The ticket (row) of the last preset's Summon played, 0 before any. Every
     // style-sound request carries it, so the timer can tell a request made
     // before the newest preset (which set its sounds itself) from one made after.
     int32_t presetTicket = 0;
 
-    Step lastSteps[kNumTracks] {};
-    bool prevAcidSlide = false;
-
+    Transport transport;
+    SceneSlots scenes;
+    UndoHistory history;
+    PhraseAudition phrases;
+    PerformancePads pads;
+    StepFollowUps followUps;
+    HeldKeys keys;
+    Mix mix;
     // The notes played from the pattern, as MIDI, for the render call that
     // made them (taken after each call; the next one starts afresh).
     MidiOutput midiOut;
 
+    // ---- between the threads -------------------------------------------------
+    CommandRing commandRing;    // message thread posts, audio thread drains
+    Published published;        // audio thread writes, editor reads
+    ParameterRequests requests; // audio thread raises, the processor's timer takes
+
     // ---- message thread ----------------------------------------------------
     // Queues a command for the next block; false when the ring was full.
-    bool postCommand (int32_t kind, int32_t target = 0, int32_t position = 0, int32_t row = 0) noexcept;
+    bool postCommand (CommandKind kind, int32_t target = 0, int32_t position = 0, int32_t row = 0) noexcept;
     // Takes the newest consistent copy of the pattern and performance flags
     // when the audio thread published one since; true when it did.
     bool fetchEditorView() noexcept { return view.fetch(); }
@@ -174,23 +123,14 @@ struct Engine
     // (their level applied, before the master section) instead of into the mix.
     void render (float* left, float* right, int numSamples, bool hostPlaying, double hostPosition, double hostTempo,
                  const PartOutputs& parts) noexcept;
-    // A stopped instrument whose every part has fallen silent rests: it plays
-    // silence without computing the effects, until a note, a pad or PLAY
-    // wakes it. Tests turn this off to hear the same samples computed.
-    bool restWhenSilent = true;
-    bool isResting() const noexcept { return resting; }
+    bool isResting() const noexcept { return mix.resting; }
     void drainCommands() noexcept;
     void executeCommand (const EngineCommand& command) noexcept;
     // The random state every command starts from: its kind and the counter
     // (a Summon's non-zero seed replaces the counter).
     void seedForCommand (const EngineCommand& command) noexcept;
-    void pushHistory() noexcept;
+    void pushHistory() noexcept { history.push (pattern); }
     void padTrigger (int pad, bool down) noexcept;
-    // A MIDI Start (from beat 0) or Continue (from where it stopped) starts
-    // the instrument's own PLAY; a MIDI Stop stops it. A Start while it
-    // plays begins again from beat 0.
-    void midiStart (bool fromBeatZero) noexcept;
-    void midiStop() noexcept;
     // The full generation of all four tracks, the tempo, the swing and the
     // style-sound request, from the current random state.
     void generateAll() noexcept;
@@ -228,34 +168,6 @@ private:
     void closeBassGate() noexcept;
     void updateEnergy (bool running, float blockPeak) noexcept;
     bool everythingSilent() const noexcept;
-    void renderSilence (float* left, float* right, const PartOutputs& parts, int numSamples) noexcept;
-    // Silence is looked for only every kSilenceCheckPeriod computed samples,
-    // counted across blocks, so the rest always begins on the same sample
-    // whatever the host's blocks (what rests would otherwise differ with them).
-    static constexpr int kSilenceCheckPeriod = 256;
-    // Each part's output summed over a block: a sum that is no number shows
-    // the part whose state went bad.
-    struct PartSums
-    {
-        float drums = 0.0f, acid = 0.0f, bass = 0.0f, lead = 0.0f, echo = 0.0f, reverb = 0.0f, out = 0.0f;
-
-        PartSums& operator+= (const PartSums& o) noexcept
-        {
-            drums += o.drums;
-            acid += o.acid;
-            bass += o.bass;
-            lead += o.lead;
-            echo += o.echo;
-            reverb += o.reverb;
-            out += o.out;
-            return *this;
-        }
-    };
-    // A part whose output was no number in the last block starts again from
-    // silence, with everything that part feeds, so one bad block never
-    // poisons the next.
-    void recoverFromNonFinite (const PartSums& sums) noexcept;
-
     void undo() noexcept;
     void redo() noexcept;
     void queueScene (int slot) noexcept;
@@ -279,37 +191,16 @@ private:
     // command (the host's tempo, the transport), so a change publishes anew.
     float publishedTempo = 0.0f;
     bool publishedRunning = false;
-    // What the MIDI output last sent notes from, and how the host's transport stood.
+    // What the MIDI output last sent notes from.
     Track midiTracksPlayed[kNumTracks] {};
-    bool hostWasPlaying = false;
-    // Where the instrument's own PLAY last was while it ran, for a MIDI
-    // Continue; and a MIDI Start that came while it played, carried out
-    // before the next sample.
-    double stoppedPosition = 0.0;
-    bool restartFromZero = false;
-    // Resting: silence is played without being computed.
-    bool resting = false;
-    int32_t untilSilenceCheck = kSilenceCheckPeriod;
-    // The loudest output sample since the last silence check.
-    float loudestSinceCheck = 0.0f;
 
-    // A block is rendered in chunks: first the clock sample by sample, then
-    // each voice over the whole run between two clock actions (a voice's
-    // state stays in registers that way), then the sends, each effect over
-    // the chunk and the mix. A clock action first renders the voices up to
-    // its own sample, so every note still starts on its sample.
-    static constexpr int kRenderChunk = 256;
-    enum VoiceBus { DrumBus, AcidBus, BassBus, LeadBus, kNumVoiceBuses };
-    float chunkVoices[kNumVoiceBuses][kRenderChunk] {};
-    float chunkBuildRamp[kRenderChunk] {};
-    float chunkDj[kRenderChunk] {}; // the DJ filter's value at each sample
-    // The sends and the returns of the echo and the reverb, a chunk at a time.
-    enum EffectLane { EchoSend, ReverbSend, EchoLeft, EchoRight, ReverbLeft, ReverbRight, kNumEffectLanes };
-    float chunkEffects[kNumEffectLanes][kRenderChunk] {};
-    int32_t chunkOffset = 0;      // where the chunk starts in the render call
-    int32_t chunkSample = 0;      // the clock's sample within the chunk
-    int32_t voicesRenderedTo = 0; // the voices' samples written so far in the chunk
-    void voicesCatchUp() noexcept;
+    // A block is rendered in chunks (see Mix): the clock runs sample by
+    // sample, and each of its actions first renders the voices up to its own
+    // sample, so every note still starts on its sample.
+    float chunkBuildRamp[Mix::kRenderChunk] {}; // BUILD's ramp at each sample
+    int32_t chunkOffset = 0; // where the chunk starts in the render call
+    int32_t chunkSample = 0; // the clock's sample within the chunk
+    void voicesCatchUp() noexcept { mix.voicesTo (chunkSample, settings); }
     void renderChunk (float* left, float* right, const PartOutputs& parts, int numSamples, bool running, double& pos,
                       double beatsPerSample, float samplesPerBar, float& blockPeak, PartSums& sums) noexcept;
 };

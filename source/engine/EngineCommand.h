@@ -34,6 +34,21 @@ enum class CommandKind : int32_t
     SetTempo = 23,
 };
 
+// The eight performance pads, the Pad command's target, in the order of
+// their MIDI notes and on screen.
+enum PerformancePad : int32_t
+{
+    MuteDrumsPad = 0,
+    MuteAcidPad = 1,
+    MuteBassPad = 2,
+    MuteLeadPad = 3,
+    FillPad = 4,
+    StutterPad = 5,
+    BuildDropPad = 6,
+    NextPhrasePad = 7,
+    kNumPads
+};
+
 // Summon: target is the seed (0 draws from the counter), row the ticket of
 // the preset that posted it (0 for the user's own SUMMON).
 struct EngineCommand

@@ -35,7 +35,7 @@ void Engine::executeCommand (const EngineCommand& command) noexcept
         case CommandKind::EditStep:   editStep (command.target, command.position, command.row); break;
         case CommandKind::TryPhrase:  tryPhrase (command.target); break;
         case CommandKind::KeepPhrase: keepPhrase(); break;
-        case CommandKind::PlayStop:   running = ! running; break;
+        case CommandKind::PlayStop:   transport.running = ! transport.running; break;
         case CommandKind::SetTempo:   setTempo (command.target, command.row != 0); break;
         case CommandKind::Pad:
             if (command.target >= 0 && command.target < kNumPads)
@@ -49,8 +49,8 @@ void Engine::executeCommand (const EngineCommand& command) noexcept
             generateAll();
             // A preset has set its sounds itself, before its Summon was posted.
             if (command.row != 0)
-                styleSoundPending.store (0);
-            status.store ({ StatusCode::Summoned });
+                requests.styleSoundPending.store (0);
+            published.status.store ({ StatusCode::Summoned });
             break;
         case CommandKind::DiceDrums:   diceDrums(); break;
         case CommandKind::DiceAcid:    diceAcid(); break;
@@ -64,58 +64,28 @@ void Engine::executeCommand (const EngineCommand& command) noexcept
     viewChanged.store (true);
 }
 
-void Engine::pushHistory() noexcept
-{
-    history[historyWrite] = pattern;
-    historyWrite = (historyWrite + 1) % kHistorySize;
-    historyCount = std::min (historyCount + 1, kHistorySize);
-    redoAvailable = false;
-}
-
 void Engine::undo() noexcept
 {
-    if (historyCount <= 0)
-        return;
-    redoPattern = pattern;
-    redoAvailable = true;
-    historyWrite = (historyWrite + kHistorySize - 1) % kHistorySize;
-    --historyCount;
-    pattern = history[historyWrite];
-    status.store ({ StatusCode::Undone });
+    if (history.undo (pattern))
+        published.status.store ({ StatusCode::Undone });
 }
 
 void Engine::redo() noexcept
 {
-    if (! redoAvailable)
-        return;
-    pushHistory();
-    pattern = redoPattern;
-    redoAvailable = false;
-    status.store ({ StatusCode::Redone });
+    if (history.redo (pattern))
+        published.status.store ({ StatusCode::Redone });
 }
 
 void Engine::queueScene (int slot) noexcept
 {
-    if (slot < 0 || slot >= kNumScenes)
-        return;
-    // An empty slot gets the playing pattern first, so the switch is inaudible.
-    if (! sceneUsed[slot])
-    {
-        scenes[slot] = pattern;
-        sceneUsed[slot] = true;
-    }
-    pendingScene.store (slot);
-    status.store ({ StatusCode::NextBar, static_cast<uint8_t> (slot) });
+    if (scenes.queue (slot, pattern))
+        published.status.store ({ StatusCode::NextBar, static_cast<uint8_t> (slot) });
 }
 
 void Engine::storeScene (int slot) noexcept
 {
-    if (slot < 0 || slot >= kNumScenes)
-        return;
-    scenes[slot] = pattern;
-    sceneUsed[slot] = true;
-    currentScene.store (slot);
-    status.store ({ StatusCode::Stored, static_cast<uint8_t> (slot) });
+    if (scenes.store (slot, pattern))
+        published.status.store ({ StatusCode::Stored, static_cast<uint8_t> (slot) });
 }
 
 void Engine::editStep (int track, int position, int row) noexcept
@@ -157,26 +127,27 @@ void Engine::setTempo (int tenths, bool begins) noexcept
         pushHistory();
     const int lowest = static_cast<int> (kMinTempo * 10.0), highest = static_cast<int> (kMaxTempo * 10.0);
     pattern.tempo = static_cast<float> (std::clamp (tenths, lowest, highest)) / 10.0f;
-    status.store ({ StatusCode::TempoSet });
+    published.status.store ({ StatusCode::TempoSet });
 }
 
 void Engine::tryPhrase (int candidate) noexcept
 {
-    if (! phrasesActive || candidate < 0 || candidate >= kNumPhrases)
+    if (! phrases.active || candidate < 0 || candidate >= kNumPhrases)
         return;
-    phraseIndex = candidate;
-    status.store ({ StatusCode::Trying, static_cast<uint8_t> (candidate) });
+    phrases.index = candidate;
+    published.status.store ({ StatusCode::Trying, static_cast<uint8_t> (candidate) });
 }
 
 void Engine::keepPhrase() noexcept
 {
-    if (! phrasesActive || phraseIndex < 0 || phraseIndex >= kNumPhrases)
+    const Track* heard = phrases.heard();
+    if (heard == nullptr)
         return;
     pushHistory();
-    pattern.tracks[LeadTrack] = phrases[phraseIndex];
-    phrasesActive = false;
-    phraseIndex = -1;
-    status.store ({ StatusCode::Kept });
+    pattern.tracks[LeadTrack] = *heard;
+    phrases.active = false;
+    phrases.index = -1;
+    published.status.store ({ StatusCode::Kept });
 }
 
 } // namespace korvelle

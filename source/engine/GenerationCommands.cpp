@@ -1,5 +1,7 @@
 #include "engine/Engine.h"
 
+#include "dsp/DrumKit.h"
+#include "engine/NewSoundRequest.h"
 #include "engine/StatusText.h"
 #include "engine/StyleSoundRequest.h"
 #include "generate/AcidGenerator.h"
@@ -64,9 +66,7 @@ void Engine::generateAll() noexcept
         }
     }
 
-    styleSoundA = &moodStyle;
-    styleSoundB = &leadStyle;
-    styleSoundPending.store (packStyleSounds (styleIndexOf (moodStyle), styleIndexOf (leadStyle), presetTicket));
+    requests.styleSoundPending.store (packStyleSounds (styleIndexOf (moodStyle), styleIndexOf (leadStyle), presetTicket));
 }
 
 void Engine::diceDrums() noexcept
@@ -76,7 +76,7 @@ void Engine::diceDrums() noexcept
     const int variation = static_cast<int> (draws.raw() % kNumDrumVariations);
     applyDrumVariation (pattern.tracks[DrumTrack], static_cast<DrumVariation> (variation), styleAt (settings.styleA),
                         styleAt (settings.styleB), settings.fusion, settings.chaos, draws);
-    status.store ({ StatusCode::DrumDice, static_cast<uint8_t> (variation) });
+    published.status.store ({ StatusCode::DrumDice, static_cast<uint8_t> (variation) });
 }
 
 void Engine::diceAcid() noexcept
@@ -86,7 +86,7 @@ void Engine::diceAcid() noexcept
     const int variation = static_cast<int> (draws.raw() % kNumAcidVariations);
     applyAcidVariation (pattern.tracks[AcidTrack], static_cast<AcidVariation> (variation), settings.mood, settings.key,
                         settings.chaos, draws);
-    status.store ({ StatusCode::AcidDice, static_cast<uint8_t> (variation) });
+    published.status.store ({ StatusCode::AcidDice, static_cast<uint8_t> (variation) });
 }
 
 void Engine::diceMelody() noexcept
@@ -111,7 +111,7 @@ void Engine::diceMelody() noexcept
         generateBass (pattern.tracks[BassTrack], styleAt (settings.styleA).bassShape, mood, key,
                       pattern.tracks[DrumTrack], draws);
     }
-    status.store ({ StatusCode::MelodyDice, static_cast<uint8_t> (variation) });
+    published.status.store ({ StatusCode::MelodyDice, static_cast<uint8_t> (variation) });
 }
 
 void Engine::newSound() noexcept
@@ -119,11 +119,12 @@ void Engine::newSound() noexcept
     RandomDraws draws { rngState };
     const uint32_t kind = draws.raw() % 4u;
     const uint32_t x2 = draws.raw();
-    static constexpr uint32_t kBase[4] = { 1, 100, 200, 300 };
-    static constexpr uint32_t kChoices[4] = { 5, 5, 7, 100 }; // kits, bass sounds, lead sounds, acid sounds
+    static constexpr NewSoundKind kKinds[4] = { NewSoundKind::Kit, NewSoundKind::BassMode, NewSoundKind::LeadMode,
+                                                NewSoundKind::AcidSound };
+    static constexpr uint32_t kChoices[4] = { kNumKits, kNumBassModes, kNumLeadModes, 100 };
     // A request the timer has not taken yet is simply replaced.
-    soundRequest.store (static_cast<int32_t> (kBase[kind] + x2 % kChoices[kind]));
-    status.store ({ StatusCode::NewSound });
+    requests.soundRequest.store (encodeNewSound ({ kKinds[kind], static_cast<int32_t> (x2 % kChoices[kind]) }));
+    published.status.store ({ StatusCode::NewSound });
 }
 
 void Engine::allDice() noexcept
@@ -132,7 +133,7 @@ void Engine::allDice() noexcept
     // Each re-roll is a complete command of its own: seeded, recorded, reported.
     for (const auto kind : { CommandKind::DiceDrums, CommandKind::DiceAcid, CommandKind::DiceMelody })
         executeCommand ({ static_cast<int32_t> (kind), 0, 0, 0 });
-    status.store ({ StatusCode::AllDice });
+    published.status.store ({ StatusCode::AllDice });
 }
 
 void Engine::makeMelody (int shape) noexcept
@@ -140,16 +141,15 @@ void Engine::makeMelody (int shape) noexcept
     pushHistory();
     RandomDraws draws { rngState };
     generateMelody (pattern.tracks[LeadTrack], settings.mood, settings.key, shape, settings.density, draws);
-    status.store ({ StatusCode::MadeMelody });
+    published.status.store ({ StatusCode::MadeMelody });
 }
 
 void Engine::nextPhrases() noexcept
 {
     RandomDraws draws { rngState };
-    generatePhrases (pattern.tracks[LeadTrack], phrases, settings.mood, settings.key, draws);
-    phrasesActive = true;
-    phraseIndex = 0;
-    status.store ({ StatusCode::NextPhrases });
+    generatePhrases (pattern.tracks[LeadTrack], phrases.candidates, settings.mood, settings.key, draws);
+    phrases.begin();
+    published.status.store ({ StatusCode::NextPhrases });
     viewChanged.store (true);
 }
 

@@ -36,7 +36,7 @@ void renderSeamlessLoop (const Pattern& pattern, const EngineSettings& settings,
     engine->prepare (kLoopSampleRate);
     engine->settings = settings;
     engine->pattern = pattern;
-    engine->running = true;
+    engine->transport.running = true;
 
     // The second pass is the loop. Its tails and held notes come from the
     // first, but free-running oscillators (the bass never resets its phase)

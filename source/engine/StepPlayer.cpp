@@ -20,16 +20,13 @@ namespace
 void Engine::startStep (int64_t v, double pos) noexcept
 {
     voicesCatchUp(); // the voices play up to this sample as they were
-    lastStepIndex = v;
+    transport.lastStepIndex = v;
 
     // Bar start: a queued scene replaces the pattern before any track reads it.
-    const int pending = pendingScene.load();
-    if (floorMod (v, 16) == 0 && pending >= 0 && pending < kNumScenes && sceneUsed[pending])
+    const int scene = floorMod (v, 16) == 0 ? scenes.switchAtBar (pattern) : -1;
+    if (scene >= 0)
     {
-        pattern = scenes[pending];
-        currentScene.store (pending);
-        pendingScene.store (-1);
-        status.store ({ StatusCode::SceneIn, static_cast<uint8_t> (pending) });
+        published.status.store ({ StatusCode::SceneIn, static_cast<uint8_t> (scene) });
         viewChanged.store (true);
         if (midiOut.enabled)
             endReplacedParts();
@@ -38,7 +35,7 @@ void Engine::startStep (int64_t v, double pos) noexcept
     for (int t = 0; t < kNumTracks; ++t)
         startTrackStep (t, v, pos);
 
-    playStep.store (static_cast<int32_t> (floorMod (v, 64)));
+    published.playStep.store (static_cast<int32_t> (floorMod (v, 64)));
 }
 
 void Engine::startTrackStep (int t, int64_t v, double pos) noexcept
@@ -52,18 +49,17 @@ void Engine::startTrackStep (int t, int64_t v, double pos) noexcept
     // Where the step came from, for how long its note is held.
     const Track* source = &track;
     int sourceIndex = k;
-    if (t == LeadTrack && phrasesActive && phraseIndex >= 0 && phraseIndex < kNumPhrases)
+    const Track* heard = t == LeadTrack ? phrases.heard() : nullptr;
+    if (heard != nullptr)
     {
-        source = &phrases[phraseIndex];
+        source = heard;
         sourceIndex = k % playLength (*source);
         s = source->steps[sourceIndex];
     }
-    else if (t == DrumTrack && buildActive)
-        s = makeBuildStep (static_cast<int> (floorMod (v, 16)), buildTime);
-    else if (t == DrumTrack && fillActive)
-        s = makeFillStep (static_cast<int> (floorMod (v, 16)));
+    else if (t == DrumTrack && pads.makesDrumSteps())
+        s = pads.drumStep (static_cast<int> (floorMod (v, 16)));
 
-    if (muted[t] || (dropLevel > 0.5f && t != LeadTrack))
+    if (pads.silences (t))
     {
         if (t == AcidTrack && s.gate != Tie)
             closeAcidGate();
@@ -81,12 +77,7 @@ void Engine::startTrackStep (int t, int64_t v, double pos) noexcept
 
     if (s.gate == Tie)
     {
-        if (t == AcidTrack)
-            acidOffAt = pos + 0.55 * 0.25;
-        else if (t == BassTrack)
-            bassOffAt = pos + 0.9 * 0.25;
-        for (auto& off : leadOffs)
-            off.at = std::max (off.at, pos + 0.95 * 0.25);
+        followUps.holdForTie (t, pos);
         return;
     }
 
@@ -96,7 +87,7 @@ void Engine::startTrackStep (int t, int64_t v, double pos) noexcept
     if (s.probability < 100 && nextRandom() % 100u >= s.probability)
         return;
 
-    lastSteps[t] = s;
+    followUps.lastSteps[t] = s;
     dispatchStep (t, s, next, pos);
     if (midiOut.enabled)
         scheduleStepNotes (t, s, *source, sourceIndex, pos);
@@ -104,11 +95,7 @@ void Engine::startTrackStep (int t, int64_t v, double pos) noexcept
     // Evenly spaced extra hits inside the step; foreign values above 4 are held to 4.
     const int n = std::min<int> (s.ratchet, 4);
     if (n > 1)
-    {
-        ratchetLeft[t] = n - 1;
-        ratchetInterval[t] = 0.25 / n;
-        ratchetNext[t] = pos + ratchetInterval[t];
-    }
+        followUps.startRatchet (t, n, pos);
 }
 
 void Engine::scheduleStepNotes (int t, const Step& s, const Track& source, int index, double pos) noexcept
@@ -117,7 +104,7 @@ void Engine::scheduleStepNotes (int t, const Step& s, const Track& source, int i
     if (t == DrumTrack)
         forEachDrumNote (s, send);
     else
-        forEachPitchedNote (s, stepsHeld (source, index), transpose, send);
+        forEachPitchedNote (s, stepsHeld (source, index), keys.transpose, send);
 }
 
 void Engine::endReplacedParts() noexcept
@@ -143,24 +130,25 @@ void Engine::dispatchStep (int t, const Step& s, const Step& next, double pos) n
                     continue;
                 const float velocity = (s.drumAccents & (1u << d)) ? 1.0f : base;
                 const float detune = (nextUniform() - 0.5f) * 0.02f;
-                triggerDrum (drums, d, velocity, settings, detune);
+                triggerDrum (mix.drums, d, velocity, settings, detune);
             }
             break;
         }
         case AcidTrack:
         {
-            triggerAcid (acid, static_cast<float> (s.notes[0] + transpose), s.accent != 0, prevAcidSlide, settings.acid);
-            prevAcidSlide = s.slide != 0;
-            acidGateOn = true;
-            acidOffAt = pos + ((s.slide || next.gate == Tie) ? 1.05 : 0.55) * 0.25;
+            triggerAcid (mix.acid, static_cast<float> (s.notes[0] + keys.transpose), s.accent != 0, followUps.prevAcidSlide,
+                         settings.acid);
+            followUps.prevAcidSlide = s.slide != 0;
+            followUps.acidGateOn = true;
+            followUps.acidOffAt = pos + ((s.slide || next.gate == Tie) ? 1.05 : 0.55) * 0.25;
             break;
         }
         case BassTrack:
         {
-            triggerBass (bass, static_cast<float> (s.notes[0] + transpose), static_cast<float> (s.velocity) / 127.0f,
+            triggerBass (mix.bass, static_cast<float> (s.notes[0] + keys.transpose), static_cast<float> (s.velocity) / 127.0f,
                          s.slide != 0, settings.bass);
-            bassGateOn = true;
-            bassOffAt = pos + ((s.slide || next.gate == Tie) ? 1.05 : 0.8) * 0.25;
+            followUps.bassGateOn = true;
+            followUps.bassOffAt = pos + ((s.slide || next.gate == Tie) ? 1.05 : 0.8) * 0.25;
             break;
         }
         default:
@@ -169,9 +157,9 @@ void Engine::dispatchStep (int t, const Step& s, const Step& next, double pos) n
             const float velocity = static_cast<float> (s.velocity) / 127.0f;
             for (int j = 0; j < validNoteCount (s); ++j)
             {
-                const float note = static_cast<float> (s.notes[j] + transpose);
-                triggerLead (lead, note, velocity, settings.lead);
-                leadOffs.push_back ({ end, note });
+                const float note = static_cast<float> (s.notes[j] + keys.transpose);
+                triggerLead (mix.lead, note, velocity, settings.lead);
+                followUps.leadOffs.push_back ({ end, note });
             }
             break;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Relaxed.h"
+#include "model/SoundModes.h"
 
 #include <cstdint>
 
@@ -40,7 +41,7 @@ struct AcidSettings
 
 struct BassSettings
 {
-    int32_t bassMode = 0;
+    int32_t bassMode = SubBass; // a BassMode
     float bassCut = 0.5f;
     float bassWah = 0.5f;
     float bassGlide = 0.2f;
@@ -52,7 +53,7 @@ struct BassSettings
 
 struct LeadSettings
 {
-    int32_t leadMode = 0;
+    int32_t leadMode = VelvetEp; // a LeadMode
     float leadBright = 0.5f;
     float leadAtk = 0.05f;
     float leadRel = 0.4f;

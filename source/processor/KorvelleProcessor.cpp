@@ -1,5 +1,6 @@
 #include "processor/KorvelleProcessor.h"
 
+#include "engine/NewSoundRequest.h"
 #include "engine/Tempo.h"
 #include "processor/MidiIntake.h"
 #include "processor/ParameterLayout.h"
@@ -47,7 +48,7 @@ KorvelleProcessor::KorvelleProcessor()
     // it again over a project it restores.
     storeParameters();
     engine.generateFirst();
-    applyStyleSounds (unpackStyleSounds (engine.styleSoundPending.exchange (0)));
+    applyStyleSounds (unpackStyleSounds (engine.requests.styleSoundPending.exchange (0)));
     startTimer (33);
 }
 
@@ -200,8 +201,8 @@ void KorvelleProcessor::pushEngineRequests()
 {
     finiteParameters.announceCorrections();
     const juce::ScopedLock order (soundOrder);
-    const int32_t request = engine.styleSoundPending.exchange (0);
-    const int32_t code = engine.soundRequest.exchange (0);
+    const int32_t request = engine.requests.styleSoundPending.exchange (0);
+    const int32_t code = engine.requests.soundRequest.exchange (0);
     if (afterRequestsTaken)
         afterRequestsTaken();
 
@@ -229,13 +230,14 @@ void KorvelleProcessor::applyStyleSounds (StyleSoundPair styles)
 
 void KorvelleProcessor::applyNewSound (int32_t code)
 {
-    if (code >= 1 && code <= 99)
-        setParameterById ("kit", (float) (code - 1));
-    else if (code >= 100 && code <= 199)
-        setParameterById ("bassMode", (float) (code - 100));
-    else if (code >= 200 && code <= 299)
-        setParameterById ("leadMode", (float) (code - 200));
-    else if (code >= 300)
+    const NewSound sound = decodeNewSound (code);
+    if (sound.kind == NewSoundKind::Kit)
+        setParameterById ("kit", (float) sound.choice);
+    else if (sound.kind == NewSoundKind::BassMode)
+        setParameterById ("bassMode", (float) sound.choice);
+    else if (sound.kind == NewSoundKind::LeadMode)
+        setParameterById ("leadMode", (float) sound.choice);
+    else if (sound.kind == NewSoundKind::AcidSound)
     {
         juce::Random random ((juce::int64) code * 7919);
         const float cut = random.nextFloat() * 0.35f + 0.15f;

@@ -24,17 +24,17 @@ namespace
         auto& s = e.settings;
         if (s.keysTranspose.load())
         {
-            e.transpose = note - 60;
+            e.keys.transpose = note - 60;
             return;
         }
         // A key struck again before its release first lets go of what it
         // played, which may be another note (the scale lock may have changed).
-        if (e.keyPlayedBy[note] != 0)
+        if (e.keys.playedBy[note] != 0)
             keyOff (e, note);
 
         const float v = static_cast<float> (velocity) / 127.0f;
         const int n = s.scaleLock ? snapToScale (note, s.key, s.mood) : note;
-        const bool legato = e.heldKeys >= 1;
+        const bool legato = e.keys.held >= 1;
         switch (s.playTarget)
         {
             case Drums:    e.keyDrum (note % 8, v); break; // unsnapped: one drum per key
@@ -43,22 +43,22 @@ namespace
             case LeadKeys: e.keyLead (static_cast<float> (n), v); break;
             default: break;
         }
-        ++e.heldKeys;
-        e.keyNote[note] = static_cast<uint8_t> (std::clamp (n, 0, 127));
-        e.keyPlayedBy[note] = static_cast<uint8_t> (1 + std::clamp<int32_t> (s.playTarget, 0, 254));
+        ++e.keys.held;
+        e.keys.note[note] = static_cast<uint8_t> (std::clamp (n, 0, 127));
+        e.keys.playedBy[note] = static_cast<uint8_t> (1 + std::clamp<int32_t> (s.playTarget, 0, 254));
     }
 
     // Ends what the key started, on the voice it started it on.
     void keyOff (Engine& e, int note) noexcept
     {
-        const int target = e.keyPlayedBy[note] - 1;
+        const int target = e.keys.playedBy[note] - 1;
         if (target < 0)
             return; // never played, or played as a transposition
-        e.keyPlayedBy[note] = 0;
-        e.heldKeys = std::max (e.heldKeys - 1, 0);
+        e.keys.playedBy[note] = 0;
+        e.keys.held = std::max (e.keys.held - 1, 0);
         if (target == LeadKeys)
-            e.keyLeadOff (static_cast<float> (e.keyNote[note]));
-        else if (e.heldKeys == 0)
+            e.keyLeadOff (static_cast<float> (e.keys.note[note]));
+        else if (e.keys.held == 0)
             e.keyGatesClose();
     }
 
@@ -68,7 +68,7 @@ namespace
     {
         for (int note = 0; note < 128; ++note)
             keyOff (e, note);
-        e.heldKeys = 0;
+        e.keys.held = 0;
         e.keyGatesClose();
     }
 }
@@ -94,9 +94,9 @@ void applyMidiEvent (Engine& e, const uint8_t* data, int size, float& modWheel) 
     // Another device's transport: Start, Continue, Stop.
     switch (data[0])
     {
-        case 0xfa: e.midiStart (true); return;
-        case 0xfb: e.midiStart (false); return;
-        case 0xfc: e.midiStop(); return;
+        case 0xfa: e.transport.midiStart (true); return;
+        case 0xfb: e.transport.midiStart (false); return;
+        case 0xfc: e.transport.midiStop(); return;
         default: break;
     }
     const int status = data[0] & 0xf0;

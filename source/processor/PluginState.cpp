@@ -82,8 +82,8 @@ void KorvelleProcessor::getStateInformation (juce::MemoryBlock& destination)
     {
         const juce::ScopedLock lock (getCallbackLock());
         pattern.copyFrom (&engine.pattern, 0, kPatternBytes);
-        scenes.copyFrom (engine.scenes, 0, kScenesBytes);
-        for (bool u : engine.sceneUsed)
+        scenes.copyFrom (engine.scenes.patterns, 0, kScenesBytes);
+        for (bool u : engine.scenes.used)
             used << (u ? "1" : "0");
     }
 
@@ -150,8 +150,8 @@ void KorvelleProcessor::applyState (StateContents& contents, bool undoable)
     keepCurrentWhereNoNumber (xml, parameters);
     parameters.replaceState (juce::ValueTree::fromXml (xml));
     readBackAsLoaded (xml, parameters);
-    engine.styleSoundPending.store (0);
-    engine.soundRequest.store (0);
+    engine.requests.styleSoundPending.store (0);
+    engine.requests.soundRequest.store (0);
 
     const bool hasUsed = xml.hasAttribute ("scenesUsed");
     const juce::String used = xml.getStringAttribute ("scenesUsed");
@@ -179,10 +179,10 @@ void KorvelleProcessor::applyState (StateContents& contents, bool undoable)
             engine.generated = true;
         }
         if (contents.hasScenes)
-            std::memcpy (engine.scenes, contents.scenes.getData(), kScenesBytes);
+            std::memcpy (engine.scenes.patterns, contents.scenes.getData(), kScenesBytes);
         if (hasUsed)
             for (int i = 0; i < kNumScenes && i < used.length(); ++i)
-                engine.sceneUsed[i] = used[i] == '1';
+                engine.scenes.used[i] = used[i] == '1';
         engine.markViewChanged();
     }
 

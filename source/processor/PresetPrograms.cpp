@@ -60,7 +60,7 @@ void KorvelleProcessor::applyFactoryPreset (int index)
     // The next block copies these parameters before it plays the Summon. Its
     // ticket marks every SUMMON played before it as older than this preset.
     const int32_t ticket = presetTicket % kMaxSummonTicket + 1;
-    if (engine.postCommand (static_cast<int32_t> (CommandKind::Summon), preset.seed, 0, ticket))
+    if (engine.postCommand (CommandKind::Summon, preset.seed, 0, ticket))
         presetTicket = ticket;
 }
 

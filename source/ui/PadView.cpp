@@ -12,7 +12,7 @@ namespace korvelleui
 
 namespace
 {
-    constexpr int kPads = 8;
+    constexpr int kPads = korvelle::kNumPads;
     struct PadName
     {
         const char* english;
@@ -34,8 +34,8 @@ bool PadView::isLit (const korvelle::EditorSnapshot& s, int pad) noexcept
         return false;
     if (pad < korvelle::kNumTracks)
         return s.muted[pad];
-    if (pad == 7)
-        return s.padHeld[7] || s.phrasesActive;
+    if (pad == korvelle::NextPhrasePad)
+        return s.padHeld[korvelle::NextPhrasePad] || s.phrasesActive;
     return s.padHeld[pad];
 }
 

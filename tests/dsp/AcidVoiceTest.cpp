@@ -39,8 +39,8 @@ TEST (AcidVoice, SlideOverAClosedGateIsAFreshNote)
     triggerAcid (v, 52.0f, false, true, s);
     EXPECT_EQ (0, v.sliding);
     EXPECT_FLOAT_EQ (noteHz (52.0f), v.freq) << "jumps straight to the new pitch";
-    EXPECT_EQ (1, v.ampEnv.stage) << "the amplitude restarts";
-    EXPECT_EQ (1, v.filterEnv.stage);
+    EXPECT_EQ (AdStage::Attack, v.ampEnv.stage) << "the amplitude restarts";
+    EXPECT_EQ (AdStage::Attack, v.filterEnv.stage);
 }
 
 TEST (AcidVoice, SlideOverAnOpenGateGlidesWithoutRestarting)
@@ -52,8 +52,8 @@ TEST (AcidVoice, SlideOverAnOpenGateGlidesWithoutRestarting)
         auto v = makeVoice();
         triggerAcid (v, 45.0f, false, false, s);
         render (v, s, 2000);
-        const int ampStage = v.ampEnv.stage;
-        ASSERT_EQ (2, ampStage);
+        const AdStage ampStage = v.ampEnv.stage;
+        ASSERT_EQ (AdStage::Decay, ampStage);
 
         triggerAcid (v, 57.0f, false, true, s);
         EXPECT_EQ (1, v.sliding);

@@ -46,7 +46,7 @@ TEST (BassVoice, LegatoOverAClosedGateDoesNotGlide)
     render (v, s, 1000);
     triggerBass (v, 47.0f, 0.8f, true, s);
     EXPECT_FLOAT_EQ (noteHz (47.0f), v.freq);
-    EXPECT_EQ (1, v.velEnv.stage) << "a normal note restarts the timbre envelope";
+    EXPECT_EQ (AdStage::Attack, v.velEnv.stage) << "a normal note restarts the timbre envelope";
 }
 
 TEST (BassVoice, GlideTimeConstants)
@@ -60,7 +60,7 @@ TEST (BassVoice, GlideTimeConstants)
         triggerBass (v, 36.0f, 1.0f, false, s);
         render (v, s, 100);
         triggerBass (v, 48.0f, 1.0f, true, s);
-        EXPECT_EQ (2, v.velEnv.stage) << "legato over a held gate keeps the envelopes running";
+        EXPECT_EQ (AdStage::Decay, v.velEnv.stage) << "legato over a held gate keeps the envelopes running";
         const double from = noteHz (36.0f), to = noteHz (48.0f);
         const int n = (int) (c.tau * kRate); // one time constant
         render (v, s, n);

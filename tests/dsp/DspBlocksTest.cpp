@@ -69,7 +69,7 @@ TEST (DspBlocks, EnvelopeRetriggerRampsFromTheCurrentLevel)
     env.level = 0.5f;
     env.start (1.0f, 0.002f, 0.2f, 48000.0f);
     int samples = 0;
-    while (env.stage == 1 && samples < 1000)
+    while (env.stage == AdStage::Attack && samples < 1000)
     {
         env.next();
         ++samples;
@@ -79,7 +79,7 @@ TEST (DspBlocks, EnvelopeRetriggerRampsFromTheCurrentLevel)
 
     // Decay: -40 dB over the decay time, then idle.
     int decaySamples = 0;
-    while (env.stage == 2)
+    while (env.stage == AdStage::Decay)
     {
         env.next();
         ++decaySamples;

@@ -211,9 +211,9 @@ struct ScalarLead
         v->active = true;
         v->time = 0.0f;
         v->targetFreq = 440.0f * std::pow (2.0f, (note - 69.0f) / 12.0f);
-        v->freq = s.leadMode == 2 ? 0.94f * v->targetFreq : v->targetFreq;
+        v->freq = s.leadMode == VoxFormant ? 0.94f * v->targetFreq : v->targetFreq;
         struct Times { float a, d, s, r; };
-        const Times times[7] = {
+        const Times times[kNumLeadModes] = {
             { 0.002f, 1.2f, 0.25f, s.leadRel + 0.35f },
             { s.leadAtk * 2.0f + 0.25f, 0.8f, 0.85f, s.leadRel * 2.0f + 0.8f },
             { s.leadAtk + 0.03f, 0.3f, 0.85f, s.leadRel + 0.15f },
@@ -222,7 +222,7 @@ struct ScalarLead
             { 0.001f, 0.22f, 0.0f, 0.15f },
             { 0.001f, 1.6f, 0.0f, 0.8f },
         };
-        const Times& t = times[std::clamp (s.leadMode, 0, 6)];
+        const Times& t = times[std::clamp<int32_t> (s.leadMode, VelvetEp, GlassBell)];
         v->adsr.attack = t.a;
         v->adsr.decay = t.d;
         v->adsr.sustain = t.s;
@@ -231,7 +231,7 @@ struct ScalarLead
         v->adsr.stage = 1;
         v->modEnv.peak = 1.0f;
         v->modEnv.attack = 0.001f;
-        v->modEnv.decay = s.leadMode == 6 ? 1.2f : 0.6f;
+        v->modEnv.decay = s.leadMode == GlassBell ? 1.2f : 0.6f;
         v->modEnv.sr = sampleRate;
         v->modEnv.stage = 1;
         for (auto& p : v->phase)
@@ -263,7 +263,7 @@ struct ScalarLead
         float out = 0.0f, bp = 0.0f;
         switch (s.leadMode)
         {
-            case 0:
+            case VelvetEp:
             {
                 const float m = v.modEnv.next();
                 const float mod = sine (v.phase[1], dt);
@@ -274,7 +274,7 @@ struct ScalarLead
                 out = (0.25f * s.leadVib * tremolo + 1.0f) * (0.8f * body + 0.15f * tine * m * B);
                 break;
             }
-            case 1:
+            case AnalogHaze:
             {
                 const float sub = saw (v.phase[2], dt / 2.0f);
                 const float w = D * 0.01f + 1.0f;
@@ -283,7 +283,7 @@ struct ScalarLead
                 out = v.filter.tick (x, bp);
                 break;
             }
-            case 2:
+            case VoxFormant:
             {
                 const float lfo = std::sin (2.0f * kPi * 0.8f * v.time);
                 float pos = 0.18f * lfo + s.leadVowel + (v.time < 0.12f ? 2.0f * (0.12f - v.time) : 0.0f);
@@ -307,7 +307,7 @@ struct ScalarLead
                 out = 1.6f * ((B * 0.6f + 0.4f) * b[2] + 1.4f * b[0] + b[1]);
                 break;
             }
-            case 3:
+            case MusicBox:
             {
                 const float m = v.modEnv.next();
                 const float mod = sine (v.phase[1], 3.5f * dt);
@@ -316,7 +316,7 @@ struct ScalarLead
                 out = 0.2f * upper * m + 0.8f * sine (v.phase[0], dt);
                 break;
             }
-            case 4:
+            case BrainSquare:
             {
                 const float width = 0.35f * std::sin (2.0f * kPi * (s.leadVib * 6.0f + 0.5f) * v.time) + 0.5f;
                 const float x = 0.6f * pulse (v.phase[0], dt, width) + 0.25f * pulse (v.phase[1], (D * 0.004f + 1.0f) * 2.0f * dt, 0.5f);
@@ -330,7 +330,7 @@ struct ScalarLead
                 out = y + 0.5f * (v.quantHeld - y);
                 break;
             }
-            case 5:
+            case RaveStab:
             {
                 const float w = D * 0.012f + 1.0f;
                 const float x = 0.3f * (saw (v.phase[1], dt * w) + saw (v.phase[0], dt) + saw (v.phase[2], dt / w) + 0.4f * saw (v.phase[3], 2.0f * dt));
@@ -339,7 +339,7 @@ struct ScalarLead
                 out = v.filter.tick (x, bp);
                 break;
             }
-            case 6:
+            case GlassBell:
             {
                 const float m = v.modEnv.next();
                 const float mod = sine (v.phase[1], 3.5f * dt);

@@ -28,7 +28,7 @@ namespace
 
     void post (Engine& e, CommandKind kind, int target = 0, int position = 0, int row = 0)
     {
-        e.postCommand ((int32_t) kind, target, position, row);
+        e.postCommand (kind, target, position, row);
     }
 
     // Every track busy on 12..16 steps: acid slides, ties and accents,

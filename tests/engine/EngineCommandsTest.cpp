@@ -18,7 +18,7 @@ namespace
 
         void post (CommandKind kind, int target = 0, int position = 0, int row = 0)
         {
-            engine->postCommand (static_cast<int32_t> (kind), target, position, row);
+            engine->postCommand (kind, target, position, row);
         }
 
         void runBlock (int samples = 64)
@@ -31,7 +31,7 @@ namespace
         void stamp (Engine& e, int value) { e.pattern.tracks[AcidTrack].steps[0].notes[1] = (uint8_t) value; }
         int stampOf (const Pattern& p) const { return p.tracks[AcidTrack].steps[0].notes[1]; }
 
-        EngineStatus status() const { return engine->status.load(); }
+        EngineStatus status() const { return engine->published.status.load(); }
     };
 
     bool samePattern (const Pattern& a, const Pattern& b)
@@ -45,10 +45,10 @@ TEST (EngineState, ConstructedEngineStartsBlank)
     const auto engine = std::make_unique<Engine>();
     EXPECT_EQ (625341585u, engine->rngState);
     EXPECT_EQ (1u, engine->commandCounter);
-    EXPECT_EQ (-1, engine->pendingScene.load());
-    EXPECT_EQ (-1, engine->phraseIndex);
-    EXPECT_EQ (EngineStatus { StatusCode::Summoned }, engine->status.load());
-    EXPECT_FALSE (engine->running);
+    EXPECT_EQ (-1, engine->scenes.pending.load());
+    EXPECT_EQ (-1, engine->phrases.index);
+    EXPECT_EQ (EngineStatus { StatusCode::Summoned }, engine->published.status.load());
+    EXPECT_FALSE (engine->transport.running);
     EXPECT_FALSE (engine->generated);
     for (const auto& t : engine->pattern.tracks)
     {
@@ -62,13 +62,13 @@ TEST_F (EngineFixture, RingHoldsSixtyThreeCommands)
 {
     int accepted = 0;
     for (int i = 0; i < 65; ++i)
-        accepted += engine->postCommand (static_cast<int32_t> (CommandKind::PlayStop)) ? 1 : 0;
+        accepted += engine->postCommand (CommandKind::PlayStop) ? 1 : 0;
     EXPECT_EQ (63, accepted);
     const uint32_t before = engine->commandCounter;
     runBlock();
     EXPECT_EQ (before + 63, engine->commandCounter);
-    EXPECT_TRUE (engine->running) << "63 toggles leave the transport running";
-    EXPECT_TRUE (engine->postCommand (static_cast<int32_t> (CommandKind::PlayStop))) << "drained ring accepts again";
+    EXPECT_TRUE (engine->transport.running) << "63 toggles leave the transport running";
+    EXPECT_TRUE (engine->postCommand (CommandKind::PlayStop)) << "drained ring accepts again";
 }
 
 TEST_F (EngineFixture, SeedingFollowsKindAndCounter)
@@ -106,10 +106,10 @@ TEST_F (EngineFixture, IdenticalSequencesGiveIdenticalPatterns)
     other->prepare (48000.0);
     for (Engine* e : { engine.get(), other.get() })
     {
-        e->postCommand ((int32_t) CommandKind::Summon, 777);
-        e->postCommand ((int32_t) CommandKind::EditStep, 1, 3, 2);
-        e->postCommand ((int32_t) CommandKind::EditStep, 0, 0, 0);
-        e->postCommand ((int32_t) CommandKind::StoreScene, 2);
+        e->postCommand (CommandKind::Summon, 777);
+        e->postCommand (CommandKind::EditStep, 1, 3, 2);
+        e->postCommand (CommandKind::EditStep, 0, 0, 0);
+        e->postCommand (CommandKind::StoreScene, 2);
         float l[16], r[16];
         e->render (l, r, 16, false, 0.0, 0.0);
     }
@@ -126,7 +126,7 @@ TEST_F (EngineFixture, SeventeenPushesKeepSixteenUndos)
         engine->pushHistory();
     }
     stamp (*engine, 18);
-    EXPECT_EQ (16, engine->historyCount);
+    EXPECT_EQ (16, engine->history.count);
 
     // The oldest (stamp 1) was overwritten; undos walk back 17, 16, ..., 2.
     for (int expected = 17; expected >= 2; --expected)
@@ -139,7 +139,7 @@ TEST_F (EngineFixture, SeventeenPushesKeepSixteenUndos)
     post (CommandKind::Undo);
     runBlock();
     EXPECT_EQ (2, stampOf (engine->pattern)) << "an empty history changes nothing";
-    EXPECT_EQ (0, engine->historyCount);
+    EXPECT_EQ (0, engine->history.count);
     EXPECT_EQ (status(), (EngineStatus { StatusCode::Undone }));
 }
 
@@ -157,8 +157,8 @@ TEST_F (EngineFixture, RedoRestoresAndRecordsTheUndonePattern)
     runBlock();
     EXPECT_EQ (2, stampOf (engine->pattern));
     EXPECT_EQ (status(), (EngineStatus { StatusCode::Redone }));
-    EXPECT_EQ (1, engine->historyCount);
-    EXPECT_EQ (1, stampOf (engine->history[(engine->historyWrite + 15) % 16])) << "the undone-to pattern is the newest entry";
+    EXPECT_EQ (1, engine->history.count);
+    EXPECT_EQ (1, stampOf (engine->history.entries[(engine->history.write + 15) % 16])) << "the undone-to pattern is the newest entry";
 
     stamp (*engine, 3);
     post (CommandKind::Redo);
@@ -169,14 +169,14 @@ TEST_F (EngineFixture, RedoRestoresAndRecordsTheUndonePattern)
 TEST_F (EngineFixture, TempoIsSetInTenthsAndADragIsOneStepOfTheHistory)
 {
     const float before = engine->pattern.tempo;
-    const int32_t entries = engine->historyCount;
+    const int32_t entries = engine->history.count;
     // A drag: its first move begins the change, the others go on with it.
     post (CommandKind::SetTempo, 1405, 0, 1);
     post (CommandKind::SetTempo, 1410, 0, 0);
     post (CommandKind::SetTempo, 1287, 0, 0);
     runBlock();
     EXPECT_FLOAT_EQ (128.7f, engine->pattern.tempo);
-    EXPECT_EQ (entries + 1, engine->historyCount);
+    EXPECT_EQ (entries + 1, engine->history.count);
     EXPECT_EQ (status(), (EngineStatus { StatusCode::TempoSet }));
 
     post (CommandKind::Undo);
@@ -200,7 +200,7 @@ TEST_F (EngineFixture, AnyPushMakesRedoUnavailable)
     post (CommandKind::EditStep, 0, 0, 0);
     post (CommandKind::Redo);
     runBlock();
-    EXPECT_FALSE (engine->redoAvailable);
+    EXPECT_FALSE (engine->history.redoAvailable);
     EXPECT_EQ (maskBefore ^ 1u, engine->pattern.tracks[DrumTrack].steps[0].drumMask) << "redo did not undo the edit";
 }
 
@@ -209,16 +209,16 @@ TEST_F (EngineFixture, QueueSceneStoresIntoAnEmptySlotFirst)
     stamp (*engine, 5);
     post (CommandKind::QueueScene, 3);
     runBlock();
-    EXPECT_TRUE (engine->sceneUsed[3]);
-    EXPECT_TRUE (samePattern (engine->scenes[3], engine->pattern));
-    EXPECT_EQ (3, engine->pendingScene.load());
+    EXPECT_TRUE (engine->scenes.used[3]);
+    EXPECT_TRUE (samePattern (engine->scenes.patterns[3], engine->pattern));
+    EXPECT_EQ (3, engine->scenes.pending.load());
     EXPECT_EQ (status(), (EngineStatus { StatusCode::NextBar, 3 }));
 
     // A used slot keeps what it holds.
     stamp (*engine, 6);
     post (CommandKind::QueueScene, 3);
     runBlock();
-    EXPECT_EQ (5, stampOf (engine->scenes[3]));
+    EXPECT_EQ (5, stampOf (engine->scenes.patterns[3]));
 }
 
 TEST_F (EngineFixture, StoreSceneAndOutOfRangeSlots)
@@ -228,10 +228,10 @@ TEST_F (EngineFixture, StoreSceneAndOutOfRangeSlots)
     post (CommandKind::StoreScene, 8);
     post (CommandKind::QueueScene, -1);
     runBlock();
-    EXPECT_TRUE (engine->sceneUsed[7]);
-    EXPECT_EQ (9, stampOf (engine->scenes[7]));
-    EXPECT_EQ (7, engine->currentScene.load());
-    EXPECT_EQ (-1, engine->pendingScene.load());
+    EXPECT_TRUE (engine->scenes.used[7]);
+    EXPECT_EQ (9, stampOf (engine->scenes.patterns[7]));
+    EXPECT_EQ (7, engine->scenes.current.load());
+    EXPECT_EQ (-1, engine->scenes.pending.load());
     EXPECT_EQ (status(), (EngineStatus { StatusCode::Stored, 7 }));
 }
 
@@ -242,7 +242,7 @@ TEST_F (EngineFixture, EditStepOnDrums)
     auto& s = engine->pattern.tracks[DrumTrack].steps[5];
     EXPECT_EQ (1u << 3, s.drumMask);
     EXPECT_EQ (Note, s.gate);
-    EXPECT_EQ (1, engine->historyCount);
+    EXPECT_EQ (1, engine->history.count);
 
     post (CommandKind::EditStep, 0, 5, 3);
     runBlock();
@@ -295,14 +295,14 @@ TEST_F (EngineFixture, OutOfRangeArgumentsAreIgnored)
     post (CommandKind::EditStep, 0, 0, 8);
     post (CommandKind::Pad, 8, 1);
     post (CommandKind::Pad, -1, 1);
-    engine->phrasesActive = true;
-    engine->phraseIndex = 0;
+    engine->phrases.active = true;
+    engine->phrases.index = 0;
     post (CommandKind::TryPhrase, 3);
     runBlock();
     EXPECT_TRUE (samePattern (before, engine->pattern));
-    EXPECT_EQ (0, engine->historyCount);
-    EXPECT_EQ (0, engine->phraseIndex);
-    for (bool held : engine->padHeld)
+    EXPECT_EQ (0, engine->history.count);
+    EXPECT_EQ (0, engine->phrases.index);
+    for (bool held : engine->pads.padHeld)
         EXPECT_FALSE (held);
 }
 
@@ -310,24 +310,24 @@ TEST_F (EngineFixture, TryAndKeepPhrase)
 {
     post (CommandKind::TryPhrase, 1);
     runBlock();
-    EXPECT_EQ (-1, engine->phraseIndex) << "only while auditioning";
+    EXPECT_EQ (-1, engine->phrases.index) << "only while auditioning";
 
-    engine->phrasesActive = true;
-    engine->phraseIndex = 0;
-    engine->phrases[2].length = 24;
-    engine->phrases[2].steps[1].gate = Note;
+    engine->phrases.active = true;
+    engine->phrases.index = 0;
+    engine->phrases.candidates[2].length = 24;
+    engine->phrases.candidates[2].steps[1].gate = Note;
     post (CommandKind::TryPhrase, 2);
     runBlock();
-    EXPECT_EQ (2, engine->phraseIndex);
+    EXPECT_EQ (2, engine->phrases.index);
     EXPECT_EQ (status(), (EngineStatus { StatusCode::Trying, 2 }));
 
     post (CommandKind::KeepPhrase);
     runBlock();
     EXPECT_EQ (24, engine->pattern.tracks[LeadTrack].length);
     EXPECT_EQ (Note, engine->pattern.tracks[LeadTrack].steps[1].gate);
-    EXPECT_FALSE (engine->phrasesActive);
-    EXPECT_EQ (-1, engine->phraseIndex);
-    EXPECT_EQ (1, engine->historyCount);
+    EXPECT_FALSE (engine->phrases.active);
+    EXPECT_EQ (-1, engine->phrases.index);
+    EXPECT_EQ (1, engine->history.count);
     EXPECT_EQ (status(), (EngineStatus { StatusCode::Kept }));
 }
 
@@ -338,16 +338,16 @@ TEST_F (EngineFixture, PadsFlipMutesAndHoldPerformancePads)
     post (CommandKind::Pad, 4, 1);
     post (CommandKind::Pad, 6, 1);
     runBlock();
-    EXPECT_TRUE (engine->muted[2]);
-    EXPECT_FALSE (engine->padHeld[2]) << "mute pads leave padHeld alone";
-    EXPECT_TRUE (engine->fillActive);
-    EXPECT_TRUE (engine->padHeld[4]);
-    EXPECT_TRUE (engine->buildActive);
+    EXPECT_TRUE (engine->pads.muted[2]);
+    EXPECT_FALSE (engine->pads.padHeld[2]) << "mute pads leave padHeld alone";
+    EXPECT_TRUE (engine->pads.fillActive);
+    EXPECT_TRUE (engine->pads.padHeld[4]);
+    EXPECT_TRUE (engine->pads.buildActive);
 
     post (CommandKind::Pad, 6, 0);
     runBlock (0);
-    EXPECT_FALSE (engine->buildActive);
-    EXPECT_EQ (1.0f, engine->dropLevel);
-    EXPECT_FALSE (engine->padHeld[6]);
+    EXPECT_FALSE (engine->pads.buildActive);
+    EXPECT_EQ (1.0f, engine->pads.dropLevel);
+    EXPECT_FALSE (engine->pads.padHeld[6]);
 }
 

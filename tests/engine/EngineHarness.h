@@ -29,7 +29,7 @@ struct EngineHarness
 
     void post (CommandKind kind, int target = 0, int position = 0, int row = 0)
     {
-        engine->postCommand ((int32_t) kind, target, position, row);
+        engine->postCommand (kind, target, position, row);
     }
 
     void play() { post (CommandKind::PlayStop); }
@@ -38,14 +38,14 @@ struct EngineHarness
     bool tick (float* l = nullptr, float* r = nullptr)
     {
         float a = 0.0f, b = 0.0f;
-        const auto before = engine->lastStepIndex;
+        const auto before = engine->transport.lastStepIndex;
         engine->render (&a, &b, 1, hostPlaying, hostPosition, hostTempo);
         if (hostPlaying)
             hostPosition += hostTempo / 60.0 / engine->sampleRate;
         if (l) *l = a;
         if (r) *r = b;
         ++sample;
-        return engine->lastStepIndex != before && engine->lastStepIndex != Engine::kNoStep;
+        return engine->transport.lastStepIndex != before && engine->transport.lastStepIndex != Transport::kNoStep;
     }
 
     // Sample numbers (counted from this call) at which steps start, until count steps or limit samples.

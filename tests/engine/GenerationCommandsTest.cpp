@@ -26,7 +26,7 @@ namespace
 
         void run (CommandKind kind, int target = 0)
         {
-            engine->postCommand (static_cast<int32_t> (kind), target);
+            engine->postCommand (kind, target);
             float l[16], r[16];
             engine->render (l, r, 16, false, 0.0, 0.0);
         }
@@ -38,7 +38,7 @@ namespace
             engine->settings.fusion = fusion;
         }
 
-        EngineStatus status() const { return engine->status.load(); }
+        EngineStatus status() const { return engine->published.status.load(); }
         const Track& track (int t) const { return engine->pattern.tracks[t]; }
     };
 
@@ -50,8 +50,8 @@ TEST_F (Generation, FirstPrepareWritesTheFirstPatternOnce)
 {
     EXPECT_TRUE (engine->generated);
     EXPECT_EQ (1u, engine->commandCounter) << "the first generation is not a command";
-    EXPECT_EQ (0, engine->historyCount);
-    EXPECT_NE (0, engine->styleSoundPending.load());
+    EXPECT_EQ (0, engine->history.count);
+    EXPECT_NE (0, engine->requests.styleSoundPending.load());
     EXPECT_EQ (32, track (DrumTrack).length);
     EXPECT_EQ (16, track (AcidTrack).length);
     EXPECT_EQ (Note, track (AcidTrack).steps[0].gate);
@@ -79,12 +79,12 @@ TEST_F (Generation, SameSeedSameSettingsSamePattern)
     }
     other->commandCounter = 3;
     run (CommandKind::Summon, 4242);
-    other->postCommand ((int32_t) CommandKind::Summon, 4242);
+    other->postCommand (CommandKind::Summon, 4242);
     float l[16], r[16];
     other->render (l, r, 16, false, 0.0, 0.0);
 
     EXPECT_TRUE (same (engine->pattern, other->pattern));
-    EXPECT_EQ (engine->styleSoundPending.load(), other->styleSoundPending.load());
+    EXPECT_EQ (engine->requests.styleSoundPending.load(), other->requests.styleSoundPending.load());
     EXPECT_EQ (engine->settings.mood, other->settings.mood);
     EXPECT_EQ (status(), (EngineStatus { StatusCode::Summoned }));
 }
@@ -99,7 +99,7 @@ TEST_F (Generation, AcidStyleAloneDecidesEverything)
         const float tempo = engine->pattern.tempo;
         EXPECT_TRUE (tempo >= 124.0f && tempo <= 133.0f && tempo == (float) (int) tempo) << tempo;
         EXPECT_EQ (0.0f, engine->pattern.swing);
-        EXPECT_EQ (packStyleSounds (0, 0), engine->styleSoundPending.load());
+        EXPECT_EQ (packStyleSounds (0, 0), engine->requests.styleSoundPending.load());
 
         // Bass shape 0 (kick-following roots on the quarters) and a one-note
         // melody of 32 steps as the lead.
@@ -142,7 +142,7 @@ TEST_F (Generation, FusionOneTakesOnlyStyleB)
         EXPECT_GE (engine->pattern.tempo, 86.0f);
         EXPECT_LE (engine->pattern.tempo, 103.0f);
         EXPECT_EQ (kStyles[9].swingAmount, engine->pattern.swing);
-        EXPECT_EQ (packStyleSounds (9, 9), engine->styleSoundPending.load());
+        EXPECT_EQ (packStyleSounds (9, 9), engine->requests.styleSoundPending.load());
     }
 }
 
@@ -189,14 +189,14 @@ TEST_F (Generation, NewSoundLeavesPatternAndHistory)
     const Pattern summoned = engine->pattern;
     run (CommandKind::DiceAcid);
     const Pattern diced = engine->pattern;
-    const int count = engine->historyCount;
+    const int count = engine->history.count;
 
     bool kinds[4] = {};
     for (int i = 0; i < 80; ++i)
     {
         run (CommandKind::NewSound);
         EXPECT_EQ (status(), (EngineStatus { StatusCode::NewSound }));
-        const int code = engine->soundRequest.load();
+        const int code = engine->requests.soundRequest.load();
         const bool valid = (code >= 1 && code <= 5) || (code >= 100 && code <= 104) || (code >= 200 && code <= 206)
                            || (code >= 300 && code <= 399);
         EXPECT_TRUE (valid) << code;
@@ -205,7 +205,7 @@ TEST_F (Generation, NewSoundLeavesPatternAndHistory)
     for (bool k : kinds)
         EXPECT_TRUE (k) << "kits, bass, lead and acid sounds all come up";
     EXPECT_TRUE (same (diced, engine->pattern));
-    EXPECT_EQ (count, engine->historyCount);
+    EXPECT_EQ (count, engine->history.count);
 
     run (CommandKind::Undo);
     EXPECT_TRUE (same (summoned, engine->pattern)) << "undo takes back the re-roll before the new sounds";
@@ -216,11 +216,11 @@ TEST_F (Generation, AllDiceRecordsFourStepsBack)
     run (CommandKind::Summon, 9);
     const Pattern start = engine->pattern;
     const uint32_t counter = engine->commandCounter;
-    const int count = engine->historyCount;
+    const int count = engine->history.count;
 
     run (CommandKind::AllDice);
     EXPECT_EQ (status(), (EngineStatus { StatusCode::AllDice }));
-    EXPECT_EQ (count + 4, engine->historyCount);
+    EXPECT_EQ (count + 4, engine->history.count);
     EXPECT_EQ (counter + 4, engine->commandCounter) << "three complete commands inside, each seeded";
 
     run (CommandKind::Undo);
@@ -241,9 +241,9 @@ TEST_F (Generation, AllDiceEqualsTheThreeDiceInARow)
     auto other = std::make_unique<Engine>();
     other->prepare (48000.0);
     run (CommandKind::Summon, 31);
-    other->postCommand ((int32_t) CommandKind::Summon, 31);
-    other->postCommand ((int32_t) CommandKind::Undo); // keeps the counters in step: AllDice is one command more
-    other->postCommand ((int32_t) CommandKind::Redo);
+    other->postCommand (CommandKind::Summon, 31);
+    other->postCommand (CommandKind::Undo); // keeps the counters in step: AllDice is one command more
+    other->postCommand (CommandKind::Redo);
     float l[16], r[16];
     other->render (l, r, 16, false, 0.0, 0.0);
     ASSERT_TRUE (same (engine->pattern, other->pattern));
@@ -253,7 +253,7 @@ TEST_F (Generation, AllDiceEqualsTheThreeDiceInARow)
     other->commandCounter = 101;
     run (CommandKind::AllDice);
     for (auto kind : { CommandKind::DiceDrums, CommandKind::DiceAcid, CommandKind::DiceMelody })
-        other->postCommand ((int32_t) kind);
+        other->postCommand (kind);
     other->render (l, r, 16, false, 0.0, 0.0);
     EXPECT_TRUE (same (engine->pattern, other->pattern));
 }
@@ -287,19 +287,19 @@ TEST_F (Generation, PhrasesAuditionAndKeep)
 {
     run (CommandKind::Summon, 12);
     const Track lead = track (LeadTrack);
-    const int count = engine->historyCount;
+    const int count = engine->history.count;
 
     run (CommandKind::NextPhrases);
     EXPECT_EQ (status(), (EngineStatus { StatusCode::NextPhrases }));
-    EXPECT_TRUE (engine->phrasesActive);
-    EXPECT_EQ (0, engine->phraseIndex);
-    EXPECT_EQ (count, engine->historyCount) << "no history for the audition";
+    EXPECT_TRUE (engine->phrases.active);
+    EXPECT_EQ (0, engine->phrases.index);
+    EXPECT_EQ (count, engine->history.count) << "no history for the audition";
     EXPECT_TRUE (same (lead, track (LeadTrack)));
-    const Track mirror = engine->phrases[0];
+    const Track mirror = engine->phrases.candidates[0];
 
     run (CommandKind::KeepPhrase);
     EXPECT_EQ (status(), (EngineStatus { StatusCode::Kept }));
-    EXPECT_FALSE (engine->phrasesActive);
+    EXPECT_FALSE (engine->phrases.active);
     EXPECT_TRUE (same (mirror, track (LeadTrack))) << "without a TRY the mirror is kept";
 
     run (CommandKind::Undo);
@@ -309,25 +309,25 @@ TEST_F (Generation, PhrasesAuditionAndKeep)
 TEST_F (Generation, NextPhrasePadStartsThenCycles)
 {
     run (CommandKind::Summon, 21);
-    engine->postCommand ((int32_t) CommandKind::Pad, 7, 1);
+    engine->postCommand (CommandKind::Pad, 7, 1);
     run (CommandKind::Pad, 7); // and released
-    EXPECT_TRUE (engine->phrasesActive);
-    EXPECT_EQ (0, engine->phraseIndex);
+    EXPECT_TRUE (engine->phrases.active);
+    EXPECT_EQ (0, engine->phrases.index);
     EXPECT_EQ (status(), (EngineStatus { StatusCode::NextPhrases }));
-    const Track first = engine->phrases[1];
+    const Track first = engine->phrases.candidates[1];
 
     for (int expected : { 1, 2, 0 })
     {
-        engine->postCommand ((int32_t) CommandKind::Pad, 7, 1);
-        engine->postCommand ((int32_t) CommandKind::Pad, 7, 0);
+        engine->postCommand (CommandKind::Pad, 7, 1);
+        engine->postCommand (CommandKind::Pad, 7, 0);
         float l[16], r[16];
         engine->render (l, r, 16, false, 0.0, 0.0);
-        EXPECT_EQ (expected, engine->phraseIndex);
+        EXPECT_EQ (expected, engine->phrases.index);
     }
-    EXPECT_TRUE (same (first, engine->phrases[1])) << "cycling keeps the candidates";
+    EXPECT_TRUE (same (first, engine->phrases.candidates[1])) << "cycling keeps the candidates";
 
     run (CommandKind::Summon, 22);
-    EXPECT_TRUE (engine->phrasesActive) << "a new generation leaves the audition as it was";
+    EXPECT_TRUE (engine->phrases.active) << "a new generation leaves the audition as it was";
 }
 
 TEST_F (Generation, ForeignTrackLengthsCountAsOneOrSixtyFour)
@@ -359,7 +359,7 @@ TEST_F (Generation, ForeignTrackLengthsCountAsOneOrSixtyFour)
         {
             Engine& e = *engines[k];
             e.prepare (48000.0);
-            e.postCommand ((int32_t) CommandKind::Summon, 77);
+            e.postCommand (CommandKind::Summon, 77);
             float l[16], r[16];
             e.render (l, r, 16, false, 0.0, 0.0);
             for (auto& t : e.pattern.tracks)
@@ -370,7 +370,7 @@ TEST_F (Generation, ForeignTrackLengthsCountAsOneOrSixtyFour)
                         writeNote (t.steps[i], 40 + i);
                 t.length = k == 0 ? c.stored : c.counts;
             }
-            e.postCommand ((int32_t) CommandKind::PlayStop);
+            e.postCommand (CommandKind::PlayStop);
         }
 
         for (auto kind : commands)
@@ -379,7 +379,7 @@ TEST_F (Generation, ForeignTrackLengthsCountAsOneOrSixtyFour)
             for (int k = 0; k < 2; ++k)
             {
                 Engine& e = *engines[k];
-                e.postCommand ((int32_t) kind, kind == CommandKind::TryPhrase ? 2 : 0);
+                e.postCommand (kind, kind == CommandKind::TryPhrase ? 2 : 0);
                 std::vector<float> r (2048);
                 sound[k].resize (2048);
                 e.render (sound[k].data(), r.data(), 2048, false, 0.0, 0.0);
@@ -389,7 +389,7 @@ TEST_F (Generation, ForeignTrackLengthsCountAsOneOrSixtyFour)
             for (int t = 0; t < kNumTracks; ++t)
                 EXPECT_TRUE (sameSteps (a.pattern.tracks[t], b.pattern.tracks[t])) << "track " << t << " after " << (int) kind;
             for (int p = 0; p < kNumPhrases; ++p)
-                EXPECT_TRUE (sameSteps (a.phrases[p], b.phrases[p])) << "phrase " << p << " after " << (int) kind;
+                EXPECT_TRUE (sameSteps (a.phrases.candidates[p], b.phrases.candidates[p])) << "phrase " << p << " after " << (int) kind;
             EXPECT_EQ (a.rngState, b.rngState) << "the same draws after " << (int) kind;
             EXPECT_EQ (sound[0], sound[1]) << "the same sound after " << (int) kind;
         }

@@ -16,8 +16,8 @@ TEST (Pads, FillPlaysItsBarPattern)
     {
         if (! h.tick())
             continue;
-        const int p = (int) (h.engine->lastStepIndex % 16);
-        const Step& s = h.engine->lastSteps[DrumTrack];
+        const int p = (int) (h.engine->transport.lastStepIndex % 16);
+        const Step& s = h.engine->followUps.lastSteps[DrumTrack];
         const uint16_t expected = p % 4 == 0 ? 0b11 : (p % 2 == 0 ? 0b10 : 1 << Tom);
         EXPECT_EQ (expected, s.drumMask) << p;
         EXPECT_EQ (110, s.velocity);
@@ -35,13 +35,13 @@ TEST (Pads, BuildHeldFiveSecondsRatchetsAtFullVelocity)
     for (int i = 0; i < 5 * 48000; ++i)
         h.tick();
     while (! h.tick()) {}
-    const Step& s = h.engine->lastSteps[DrumTrack];
+    const Step& s = h.engine->followUps.lastSteps[DrumTrack];
     EXPECT_EQ (127, s.velocity);
     EXPECT_EQ (4, s.ratchet);
     // The riser's band-pass sits at 400 + 7000 * 0.625 Hz after 5 s.
-    const float ramp = std::min (1.0f, h.engine->buildTime * 0.125f);
+    const float ramp = std::min (1.0f, h.engine->pads.buildTime * 0.125f);
     EXPECT_NEAR (4775.0f, 400.0f + 7000.0f * ramp, 5.0f);
-    EXPECT_NEAR (std::tan (3.14159265f * (400.0f + 7000.0f * ramp) / 48000.0f), h.engine->riser.filter.g, 1e-6f);
+    EXPECT_NEAR (std::tan (3.14159265f * (400.0f + 7000.0f * ramp) / 48000.0f), h.engine->pads.riser.filter.g, 1e-6f);
 }
 
 TEST (Pads, BuildRampsVelocityAndRatchet)
@@ -74,12 +74,12 @@ TEST (Pads, DropSilencesDrumsAcidAndBassForOneBeat)
     std::vector<bool> drums, lead;
     for (int n = 0; n < 6;)
     {
-        h.engine->drums.voices[Rim].active = 0;
-        const size_t offsBefore = h.engine->leadOffs.size();
+        h.engine->mix.drums.voices[Rim].active = 0;
+        const size_t offsBefore = h.engine->followUps.leadOffs.size();
         if (! h.tick())
             continue;
-        drums.push_back (h.engine->drums.voices[Rim].active != 0);
-        lead.push_back (h.engine->leadOffs.size() > offsBefore);
+        drums.push_back (h.engine->mix.drums.voices[Rim].active != 0);
+        lead.push_back (h.engine->followUps.leadOffs.size() > offsBefore);
         ++n;
     }
     // One beat at 120 BPM is four steps: steps 2..5 fall inside it (step 5
@@ -101,8 +101,8 @@ TEST (Pads, DropLevelFallsOverHalfABar)
     for (int i = 0; i < 60000; ++i)
     {
         h.tick();
-        aboveHalf += h.engine->dropLevel > 0.5f ? 1 : 0;
-        aboveZero += h.engine->dropLevel > 0.0f ? 1 : 0;
+        aboveHalf += h.engine->pads.dropLevel > 0.5f ? 1 : 0;
+        aboveZero += h.engine->pads.dropLevel > 0.0f ? 1 : 0;
     }
     EXPECT_NEAR (24000.0, (double) aboveHalf, 120.0) << "one beat at 120 BPM (float steps drift a little)";
     EXPECT_NEAR (48000.0, (double) aboveZero, 240.0) << "half a bar";
@@ -117,19 +117,19 @@ TEST (Pads, StutterLoopsTheLastStretch)
     h.tick();
     h.post (CommandKind::Pad, 5, 1);
     h.tick();
-    EXPECT_EQ (12000, h.engine->stutter.loopLength);
-    EXPECT_TRUE (h.engine->stutter.on);
-    EXPECT_TRUE (h.engine->padHeld[5]);
+    EXPECT_EQ (12000, h.engine->pads.stutter.loopLength);
+    EXPECT_TRUE (h.engine->pads.stutter.on);
+    EXPECT_TRUE (h.engine->pads.padHeld[5]);
 
     h.engine->settings.stutRate = 0.125f;
     h.hostTempo = 400.0;
     h.tick();
     h.post (CommandKind::Pad, 5, 1);
     h.tick();
-    EXPECT_EQ (900, h.engine->stutter.loopLength);
+    EXPECT_EQ (900, h.engine->pads.stutter.loopLength);
     h.post (CommandKind::Pad, 5, 0);
     h.tick();
-    EXPECT_FALSE (h.engine->stutter.on);
+    EXPECT_FALSE (h.engine->pads.stutter.on);
 }
 
 TEST (Pads, StutterRepeatsCapturedAudioWithFadedEnds)

@@ -32,7 +32,7 @@ namespace
         if (adjust != nullptr)
             adjust (engine->settings);
         engine->prepare (48000.0);
-        engine->postCommand ((int32_t) CommandKind::PlayStop);
+        engine->postCommand (CommandKind::PlayStop);
 
         Take take;
         take.left.resize (kFrames);
@@ -82,7 +82,7 @@ TEST (PartOutputs, WithNoPartSeparateTheMixIsUntouched)
     const Take plain = play (0);
     auto engine = std::make_unique<Engine>();
     engine->prepare (48000.0);
-    engine->postCommand ((int32_t) CommandKind::PlayStop);
+    engine->postCommand (CommandKind::PlayStop);
     std::vector<float> l (kFrames), r (kFrames);
     for (int done = 0; done < kFrames; done += kBlock)
         engine->render (l.data() + done, r.data() + done, kBlock, false, 0.0, 0.0);

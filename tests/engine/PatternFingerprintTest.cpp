@@ -44,7 +44,7 @@ namespace
         e->prepare (48000.0);
         if (r.seed != 0)
         {
-            e->postCommand ((int32_t) CommandKind::Summon, r.seed);
+            e->postCommand (CommandKind::Summon, r.seed);
             float l[4], rr[4];
             e->render (l, rr, 4, false, 0.0, 0.0);
         }
@@ -70,6 +70,6 @@ TEST (PatternFingerprint, RecipesWriteTheSameBytes)
         const auto e = cook (r);
         EXPECT_EQ (r.fingerprint, fnv1a (e->pattern)) << "seed " << r.seed;
         EXPECT_EQ (r.tempo, e->pattern.tempo) << "seed " << r.seed;
-        EXPECT_EQ (packStyleSounds (r.soundA, r.soundB), e->styleSoundPending.load()) << "seed " << r.seed;
+        EXPECT_EQ (packStyleSounds (r.soundA, r.soundB), e->requests.styleSoundPending.load()) << "seed " << r.seed;
     }
 }

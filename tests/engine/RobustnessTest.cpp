@@ -95,7 +95,7 @@ TEST (Robustness, RandomisedLongRendersStayFiniteBoundedAndAllocationFree)
             }
         randomPattern (e.pattern, rng);
         for (int s = 0; s < kNumScenes; ++s)
-            randomPattern (e.scenes[s], rng);
+            randomPattern (e.scenes.patterns[s], rng);
         e.pattern.tempo = 40.0f + (float) (rng() % 200);
         e.pattern.swing = 0.3f;
 
@@ -107,14 +107,14 @@ TEST (Robustness, RandomisedLongRendersStayFiniteBoundedAndAllocationFree)
             const int n = blocks[rng() % 7];
             switch (rng() % 8)
             {
-                case 0: e.postCommand ((int32_t) CommandKind::PlayStop); break;
-                case 1: e.postCommand ((int32_t) CommandKind::Pad, (int) (rng() % 8), (int) (rng() % 2)); break;
-                case 2: e.postCommand ((int32_t) CommandKind::QueueScene, (int) (rng() % 8)); break;
-                case 3: e.postCommand ((int32_t) CommandKind::EditStep, (int) (rng() % 4), (int) (rng() % 64), (int) (rng() % 8)); break;
-                case 4: e.postCommand ((int32_t) CommandKind::Undo); break;
+                case 0: e.postCommand (CommandKind::PlayStop); break;
+                case 1: e.postCommand (CommandKind::Pad, (int) (rng() % 8), (int) (rng() % 2)); break;
+                case 2: e.postCommand (CommandKind::QueueScene, (int) (rng() % 8)); break;
+                case 3: e.postCommand (CommandKind::EditStep, (int) (rng() % 4), (int) (rng() % 64), (int) (rng() % 8)); break;
+                case 4: e.postCommand (CommandKind::Undo); break;
                 case 5: e.keyLead ((float) (40 + rng() % 40), 1.0f); e.keyAcid (45.0f, true, true); e.keyDrum ((int) (rng() % 8), 1.0f); break;
                 case 6: e.padTrigger (5, rng() % 2 == 0); break;
-                default: e.postCommand ((int32_t) (rng() % 30)); break;
+                default: e.postCommand (static_cast<CommandKind> (rng() % 30)); break;
             }
             const bool hostPlaying = rng() % 3 != 0;
             const double hostTempo = rng() % 5 == 0 ? 0.0 : 30.0 + (double) (rng() % 300);
@@ -145,11 +145,11 @@ TEST (Robustness, RandomisedLongRendersStayFiniteBoundedAndAllocationFree)
 TEST (Robustness, ZeroSampleBlocksStillRunCommandsAndResetTheStoppedPosition)
 {
     korvelle::testing::EngineHarness h;
-    h.engine->ownPosition = 3.0;
+    h.engine->transport.ownPosition = 3.0;
     h.post (CommandKind::StoreScene, 1);
     h.engine->render (nullptr, nullptr, 0, false, 0.0, 0.0);
-    EXPECT_TRUE (h.engine->sceneUsed[1]);
-    EXPECT_EQ (0.0, h.engine->ownPosition);
+    EXPECT_TRUE (h.engine->scenes.used[1]);
+    EXPECT_EQ (0.0, h.engine->transport.ownPosition);
 }
 
 TEST (Robustness, ReprepareAtANewRateKeepsThePattern)
@@ -159,9 +159,9 @@ TEST (Robustness, ReprepareAtANewRateKeepsThePattern)
     h.step (DrumTrack, 0).drumMask = 1;
     h.engine->prepare (96000.0);
     EXPECT_EQ (Note, h.step (DrumTrack, 0).gate);
-    EXPECT_EQ (96000.0f, h.engine->drums.sampleRate);
-    EXPECT_EQ (1048576, h.engine->echo.size);
-    EXPECT_EQ (384000, h.engine->stutter.size);
+    EXPECT_EQ (96000.0f, h.engine->mix.drums.sampleRate);
+    EXPECT_EQ (1048576, h.engine->mix.echo.size);
+    EXPECT_EQ (384000, h.engine->pads.stutter.size);
 }
 
 TEST (Robustness, PlayingTempoIsAlwaysANumberInRange)
@@ -187,7 +187,7 @@ TEST (Robustness, PlayingTempoIsAlwaysANumberInRange)
         h.hostTempo = c.host;
         h.engine->pattern.tempo = c.pattern;
         const auto out = h.renderBlock (64);
-        EXPECT_EQ ((float) c.plays, h.engine->tempo) << c.host << " / " << c.pattern;
+        EXPECT_EQ ((float) c.plays, h.engine->transport.tempo) << c.host << " / " << c.pattern;
         EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (float x) { return std::isfinite (x); }));
         EXPECT_TRUE (std::isnan (c.pattern) ? std::isnan (h.engine->pattern.tempo) : h.engine->pattern.tempo == c.pattern)
             << "the stored pattern keeps what it came with";
@@ -203,14 +203,14 @@ TEST (Robustness, APartWhoseStateWentBadStartsAgainFromSilence)
     static float bad;
     bad = nan;
     const Poison poisons[] = {
-        { "acid", [] (Engine& e) { e.keyAcid (45.0f, true, false); e.acid.ladder[0] = bad; } },
-        { "bass", [] (Engine& e) { e.keyBass (40.0f, 1.0f, false); e.bass.filter.ic1 = bad; } },
-        { "lead", [] (Engine& e) { e.keyLead (64.0f, 1.0f); e.lead.lanes.level[0] = bad; } },
-        { "drums", [] (Engine& e) { e.keyDrum (0, 1.0f); e.drums.voices[0].ampEnv.level = bad; } },
+        { "acid", [] (Engine& e) { e.keyAcid (45.0f, true, false); e.mix.acid.ladder[0] = bad; } },
+        { "bass", [] (Engine& e) { e.keyBass (40.0f, 1.0f, false); e.mix.bass.filter.ic1 = bad; } },
+        { "lead", [] (Engine& e) { e.keyLead (64.0f, 1.0f); e.mix.lead.lanes.level[0] = bad; } },
+        { "drums", [] (Engine& e) { e.keyDrum (0, 1.0f); e.mix.drums.voices[0].ampEnv.level = bad; } },
         // The effects meet their bad state when something sounds through them.
-        { "echo", [] (Engine& e) { e.keyAcid (45.0f, true, false); std::fill (e.echo.bufA.begin(), e.echo.bufA.end(), bad); } },
-        { "reverb", [] (Engine& e) { e.keyAcid (45.0f, true, false); std::fill (e.reverb.lines[0].begin(), e.reverb.lines[0].end(), bad); } },
-        { "master", [] (Engine& e) { e.keyAcid (45.0f, true, false); e.master.limiterGain = bad; } },
+        { "echo", [] (Engine& e) { e.keyAcid (45.0f, true, false); std::fill (e.mix.echo.bufA.begin(), e.mix.echo.bufA.end(), bad); } },
+        { "reverb", [] (Engine& e) { e.keyAcid (45.0f, true, false); std::fill (e.mix.reverb.lines[0].begin(), e.mix.reverb.lines[0].end(), bad); } },
+        { "master", [] (Engine& e) { e.keyAcid (45.0f, true, false); e.mix.master.limiterGain = bad; } },
     };
     for (const auto& p : poisons)
     {
@@ -260,7 +260,7 @@ TEST (Robustness, LeadNoteOffsStayFewWhateverThePatternTempo)
         for (int b = 0; b < 60 * 48000 / 4096; ++b) // a minute
         {
             h.renderBlock (4096);
-            most = std::max (most, e.leadOffs.size());
+            most = std::max (most, e.followUps.leadOffs.size());
         }
         EXPECT_LE (most, 24u) << "pending lead note-offs at tempo " << tempo;
     }

@@ -47,8 +47,8 @@ TEST (SequencedVoices, AcidNoteTieRestEndsInsideTheTie)
         acid.steps[2].gate = secondTie ? Tie : Rest;
         h.play();
         h.tick();
-        ASSERT_EQ (1.0f, h.engine->acid.gateOpen);
-        const long off = firstSample (h, [&] { return h.engine->acid.gateOpen == 0.0f; });
+        ASSERT_EQ (1.0f, h.engine->mix.acid.gateOpen);
+        const long off = firstSample (h, [&] { return h.engine->mix.acid.gateOpen == 0.0f; });
         EXPECT_NEAR (6000.0 * 1.55 - 1.0, (double) off, 2.0) << "0.55 into the first tie, second tie " << secondTie;
     }
 }
@@ -69,13 +69,13 @@ TEST (SequencedVoices, AcidTakesThePreviousSlideAndBassItsOwn)
         note (bass.steps[1], 40, bassOwnSlide);
         h.play();
         h.tick();
-        EXPECT_EQ (0, h.engine->acid.sliding) << "step 0 has no slide before it";
+        EXPECT_EQ (0, h.engine->mix.acid.sliding) << "step 0 has no slide before it";
 
         for (int i = 0; i < 6100; ++i)
             h.tick();
-        EXPECT_EQ (1, h.engine->acid.sliding) << "the acid glides into step 1";
-        EXPECT_LT (h.engine->acid.freq, 0.95f * h.engine->acid.targetFreq);
-        const auto& b = h.engine->bass;
+        EXPECT_EQ (1, h.engine->mix.acid.sliding) << "the acid glides into step 1";
+        EXPECT_LT (h.engine->mix.acid.freq, 0.95f * h.engine->mix.acid.targetFreq);
+        const auto& b = h.engine->mix.bass;
         if (bassOwnSlide)
             EXPECT_LT (b.freq, 0.95f * b.targetFreq) << "the bass glides on its own flag";
         else
@@ -99,15 +99,15 @@ TEST (SequencedVoices, LeadChordNoteOffsMoveIntoAFollowingTie)
         h.play();
         h.tick();
         int sounding = 0;
-        for (const auto& v : h.engine->lead.voices)
-            sounding += h.engine->lead.sounding (v) ? 1 : 0;
+        for (const auto& v : h.engine->mix.lead.voices)
+            sounding += h.engine->mix.lead.sounding (v) ? 1 : 0;
         ASSERT_EQ (3, sounding);
 
-        const long off = firstSample (h, [&] { return h.engine->lead.stage (h.engine->lead.voices[0]) == LeadStage::Release; });
+        const long off = firstSample (h, [&] { return h.engine->mix.lead.stage (h.engine->mix.lead.voices[0]) == LeadStage::Release; });
         const double expected = next == Tie ? 6000.0 * 1.95 : 6000.0 * 0.9;
         EXPECT_NEAR (expected - 1.0, (double) off, 2.0) << (next == Tie ? "tie" : "rest");
         for (int k = 0; k < 3; ++k)
-            EXPECT_EQ (LeadStage::Release, h.engine->lead.stage (h.engine->lead.voices[k])) << "every chord note ends together";
+            EXPECT_EQ (LeadStage::Release, h.engine->mix.lead.stage (h.engine->mix.lead.voices[k])) << "every chord note ends together";
     }
 }
 
@@ -121,10 +121,10 @@ TEST (SequencedVoices, AGeneratedPatternPlaysAllFourTracks)
         auto engine = std::make_unique<Engine>();
         engine->prepare (48000.0);
         for (int m = 0; m < kNumTracks; ++m)
-            engine->muted[m] = m != t;
+            engine->pads.muted[m] = m != t;
         engine->settings.echoMix = 0.0f;
         engine->settings.revMix = 0.0f;
-        engine->postCommand ((int32_t) CommandKind::PlayStop);
+        engine->postCommand (CommandKind::PlayStop);
         std::vector<float> l (48000 * 4), r (48000 * 4);
         for (size_t i = 0; i < l.size(); i += 512)
             engine->render (l.data() + i, r.data() + i, 512, false, 0.0, 0.0);

@@ -230,7 +230,7 @@ namespace
                              h.engine->pattern = Pattern {};
                              busyPattern (h.engine->pattern);
                              for (int t : { DrumTrack, BassTrack, LeadTrack })
-                                 h.engine->muted[t] = true;
+                                 h.engine->pads.muted[t] = true;
                              h.hostTempo = 0.0;
                              h.post (CommandKind::PlayStop);
                              renderUntil (h, out, 24000);
@@ -241,7 +241,7 @@ namespace
                                  h.engine->settings.drums.kit = kit;
                                  h.engine->settings.drums.drumCrush = 0.6f;
                                  for (int t : { AcidTrack, BassTrack, LeadTrack })
-                                     h.engine->muted[t] = true;
+                                     h.engine->pads.muted[t] = true;
                                  playPattern (h, out, 16000);
                              } });
         for (int heads = 0; heads < 8; ++heads)
@@ -455,7 +455,7 @@ TEST (SoundReference, ARestSoundsAsIfEverySampleHadBeenComputed)
         return p;
     };
     EngineHarness resting, computing;
-    computing.engine->restWhenSilent = false;
+    computing.engine->mix.restWhenSilent = false;
     const auto a = play (resting), b = play (computing);
     ASSERT_TRUE (a.rested) << "the instrument rested";
     ASSERT_FALSE (b.rested);

@@ -47,9 +47,9 @@ TEST (StepClock, RatchetHitsAreEvenlySpaced)
     std::vector<long> hits;
     for (long i = 0; i < 6000; ++i)
     {
-        const int before = h.engine->ratchetLeft[DrumTrack];
+        const int before = h.engine->followUps.ratchetLeft[DrumTrack];
         const bool started = h.tick();
-        if (started || h.engine->ratchetLeft[DrumTrack] < before)
+        if (started || h.engine->followUps.ratchetLeft[DrumTrack] < before)
             hits.push_back (i);
     }
     ASSERT_EQ (4u, hits.size());
@@ -74,11 +74,11 @@ TEST (StepClock, TracksOfDifferentLengthsRealignEveryFortyEightSteps)
         if (! h.tick())
             continue;
         ++n;
-        const bool kick = h.engine->drums.voices[Kick].ampEnv.stage == 1;
-        const bool acid = h.engine->acid.gateOpen > 0.0f && h.engine->lastSteps[AcidTrack].notes[0] == 45
-                          && h.engine->acidOffAt > h.engine->ownPosition - 1.0 && h.engine->lastStepIndex % 12 == 0;
+        const bool kick = h.engine->mix.drums.voices[Kick].ampEnv.stage == AdStage::Attack;
+        const bool acid = h.engine->mix.acid.gateOpen > 0.0f && h.engine->followUps.lastSteps[AcidTrack].notes[0] == 45
+                          && h.engine->followUps.acidOffAt > h.engine->transport.ownPosition - 1.0 && h.engine->transport.lastStepIndex % 12 == 0;
         if (kick && acid)
-            together.push_back (h.engine->lastStepIndex);
+            together.push_back (h.engine->transport.lastStepIndex);
     }
     EXPECT_EQ ((std::vector<int64_t> { 0, 48, 96 }), together);
 }
@@ -88,21 +88,21 @@ TEST (StepClock, QueuedSceneSwitchesAtTheNextBarStart)
     EngineHarness h;
     h.post (CommandKind::StoreScene, 2);
     h.tick();
-    h.engine->scenes[2].tracks[LeadTrack].steps[0].notes[3] = 99; // tell the scene apart
+    h.engine->scenes.patterns[2].tracks[LeadTrack].steps[0].notes[3] = 99; // tell the scene apart
     h.play();
-    while (h.engine->lastStepIndex < 17)
+    while (h.engine->transport.lastStepIndex < 17)
         h.tick();
     h.post (CommandKind::QueueScene, 2);
-    while (h.engine->lastStepIndex < 31)
+    while (h.engine->transport.lastStepIndex < 31)
     {
         h.tick();
-        ASSERT_NE (99, h.engine->pattern.tracks[LeadTrack].steps[0].notes[3]) << "switched early at " << h.engine->lastStepIndex;
+        ASSERT_NE (99, h.engine->pattern.tracks[LeadTrack].steps[0].notes[3]) << "switched early at " << h.engine->transport.lastStepIndex;
     }
-    while (h.engine->lastStepIndex < 32)
+    while (h.engine->transport.lastStepIndex < 32)
         h.tick();
     EXPECT_EQ (99, h.engine->pattern.tracks[LeadTrack].steps[0].notes[3]);
-    EXPECT_EQ (2, h.engine->currentScene.load());
-    EXPECT_EQ (-1, h.engine->pendingScene.load());
+    EXPECT_EQ (2, h.engine->scenes.current.load());
+    EXPECT_EQ (-1, h.engine->scenes.pending.load());
 }
 
 TEST (StepClock, SceneQueuedWhileStoppedWaitsForPlay)
@@ -110,11 +110,11 @@ TEST (StepClock, SceneQueuedWhileStoppedWaitsForPlay)
     EngineHarness h;
     h.post (CommandKind::StoreScene, 5);
     h.tick();
-    h.engine->scenes[5].tempo = 99.0f;
+    h.engine->scenes.patterns[5].tempo = 99.0f;
     h.post (CommandKind::QueueScene, 5);
     for (int i = 0; i < 100; ++i)
         h.tick();
-    EXPECT_EQ (5, h.engine->pendingScene.load());
+    EXPECT_EQ (5, h.engine->scenes.pending.load());
     h.play();
     h.tick();
     EXPECT_EQ (99.0f, h.engine->pattern.tempo) << "step 0 is a bar start";
@@ -130,10 +130,10 @@ TEST (StepClock, PlayFollowsTheHostPosition)
         h.hostPosition = c.hostBeat;
         for (int i = 0; i < 50; ++i)
             h.tick();
-        EXPECT_EQ (Engine::kNoStep, h.engine->lastStepIndex) << "the host's play never starts the instrument";
+        EXPECT_EQ (Transport::kNoStep, h.engine->transport.lastStepIndex) << "the host's play never starts the instrument";
         h.play();
         EXPECT_TRUE (h.tick());
-        EXPECT_EQ (c.step, h.engine->lastStepIndex) << c.hostBeat;
+        EXPECT_EQ (c.step, h.engine->transport.lastStepIndex) << c.hostBeat;
     }
 }
 
@@ -146,9 +146,9 @@ TEST (StepClock, NegativeHostPositionsPlayWrappedSteps)
     h.hostPosition = -0.5; // step -2: the fifteenth step of the bar before
     h.play();
     h.tick();
-    EXPECT_EQ (-2, h.engine->lastStepIndex);
-    EXPECT_TRUE (h.engine->drums.voices[Snare].active);
-    EXPECT_EQ (62, h.engine->playStep.load()) << "published modulo 64, never negative";
+    EXPECT_EQ (-2, h.engine->transport.lastStepIndex);
+    EXPECT_TRUE (h.engine->mix.drums.voices[Snare].active);
+    EXPECT_EQ (62, h.engine->published.playStep.load()) << "published modulo 64, never negative";
 }
 
 TEST (StepClock, StoppedInstrumentRestartsAtBeatZero)
@@ -158,11 +158,11 @@ TEST (StepClock, StoppedInstrumentRestartsAtBeatZero)
     h.stepStarts (7);
     h.play(); // stop
     h.tick();
-    EXPECT_EQ (Engine::kNoStep, h.engine->lastStepIndex);
-    EXPECT_EQ (0.0, h.engine->ownPosition);
+    EXPECT_EQ (Transport::kNoStep, h.engine->transport.lastStepIndex);
+    EXPECT_EQ (0.0, h.engine->transport.ownPosition);
     h.play();
     h.tick();
-    EXPECT_EQ (0, h.engine->lastStepIndex);
+    EXPECT_EQ (0, h.engine->transport.lastStepIndex);
 }
 
 TEST (StepClock, TempoFallsBackToThePatternsOwn)
@@ -173,9 +173,9 @@ TEST (StepClock, TempoFallsBackToThePatternsOwn)
     {
         h.hostTempo = hostTempo;
         h.tick();
-        EXPECT_EQ (140.0f, h.engine->tempo) << hostTempo;
+        EXPECT_EQ (140.0f, h.engine->transport.tempo) << hostTempo;
     }
     h.hostTempo = 90.0;
     h.tick();
-    EXPECT_EQ (90.0f, h.engine->tempo);
+    EXPECT_EQ (90.0f, h.engine->transport.tempo);
 }

@@ -16,16 +16,16 @@ namespace
         int activeLeadVoices()
         {
             int n = 0;
-            for (const auto& v : engine().lead.voices)
-                n += engine().lead.sounding (v) ? 1 : 0;
+            for (const auto& v : engine().mix.lead.voices)
+                n += engine().mix.lead.sounding (v) ? 1 : 0;
             return n;
         }
 
         float lastLeadNote()
         {
             for (int i = LeadPool::kVoices - 1; i >= 0; --i)
-                if (engine().lead.sounding (engine().lead.voices[i]))
-                    return engine().lead.voices[i].note;
+                if (engine().mix.lead.sounding (engine().mix.lead.voices[i]))
+                    return engine().mix.lead.voices[i].note;
             return -1.0f;
         }
     };
@@ -73,27 +73,27 @@ TEST_F (AudioCallback, PadsListenOnChannelsTenAndElevenOnly)
 {
     noteOn (10, 38, 100);
     block();
-    EXPECT_TRUE (engine().muted[2]);
+    EXPECT_TRUE (engine().pads.muted[2]);
     EXPECT_EQ (0, activeLeadVoices()) << "a pad does not sound";
-    EXPECT_EQ (0, engine().heldKeys);
+    EXPECT_EQ (0, engine().keys.held);
 
     noteOff (10, 38);
     noteOn (11, 38, 1);
     block();
-    EXPECT_FALSE (engine().muted[2]) << "velocity is ignored, channel 11 works too";
+    EXPECT_FALSE (engine().pads.muted[2]) << "velocity is ignored, channel 11 works too";
 
     noteOn (11, 40, 100);
     block();
-    EXPECT_TRUE (engine().fillActive);
-    EXPECT_TRUE (engine().padHeld[4]);
+    EXPECT_TRUE (engine().pads.fillActive);
+    EXPECT_TRUE (engine().pads.padHeld[4]);
     midi.addEvent (juce::MidiMessage::noteOn (11, 40, (juce::uint8) 0), 0); // note-on with velocity 0 releases
     block();
-    EXPECT_FALSE (engine().fillActive);
+    EXPECT_FALSE (engine().pads.fillActive);
 
     noteOn (1, 38, 100);
     noteOn (10, 44, 100); // outside the pad notes: a key
     block();
-    EXPECT_FALSE (engine().muted[2]);
+    EXPECT_FALSE (engine().pads.muted[2]);
     EXPECT_EQ (2, activeLeadVoices());
 }
 
@@ -102,16 +102,16 @@ TEST_F (AudioCallback, KeysTransposeSetsTransposeAndSoundsNothing)
     engine().settings.keysTranspose.store (true);
     noteOn (1, 67, 100);
     block();
-    EXPECT_EQ (7, engine().transpose);
+    EXPECT_EQ (7, engine().keys.transpose);
     EXPECT_EQ (0, activeLeadVoices());
-    EXPECT_EQ (0, engine().heldKeys);
+    EXPECT_EQ (0, engine().keys.held);
 
     engine().settings.keysTranspose.store (false);
     block();
-    EXPECT_EQ (7, engine().transpose) << "kept after the toggle is off";
+    EXPECT_EQ (7, engine().keys.transpose) << "kept after the toggle is off";
     noteOn (1, 60, 100);
     block();
-    EXPECT_EQ (7, engine().transpose) << "only transpose mode changes it";
+    EXPECT_EQ (7, engine().keys.transpose) << "only transpose mode changes it";
 }
 
 TEST_F (AudioCallback, ScaleLockSnapsPlayedKeys)
@@ -132,7 +132,7 @@ TEST_F (AudioCallback, ScaleLockSnapsPlayedKeys)
         noteOn (1, c.played, 100);
         block();
         EXPECT_EQ ((float) c.sounding, lastLeadNote()) << c.played;
-        EXPECT_EQ (c.sounding, engine().keyNote[c.played]);
+        EXPECT_EQ (c.sounding, engine().keys.note[c.played]);
         noteOff (1, c.played);
         block();
     }
@@ -145,7 +145,7 @@ TEST_F (AudioCallback, DrumKeysPlayTheirVoiceAtTheKeyVelocity)
     block();
     noteOn (1, 49, 90); // 49 mod 8 = 1: the snare, whatever the scale lock says
     block();
-    const auto& snare = engine().drums.voices[Snare];
+    const auto& snare = engine().mix.drums.voices[Snare];
     EXPECT_TRUE (snare.active);
     EXPECT_FLOAT_EQ (90.0f / 127.0f, snare.velocity);
     EXPECT_EQ (0, activeLeadVoices());
@@ -185,7 +185,7 @@ TEST_F (AudioCallback, AcidKeysAccentAndLegato)
 
     noteOn (1, 57, 108); // 108/127 is just above 0.85
     block();
-    const auto& acid = engine().acid;
+    const auto& acid = engine().mix.acid;
     EXPECT_EQ (1.0f, acid.gateOpen);
     EXPECT_FLOAT_EQ (engine().settings.acid.acidAcc, acid.accentAmount);
     EXPECT_EQ (0, acid.sliding) << "first key is a fresh note";
@@ -194,7 +194,7 @@ TEST_F (AudioCallback, AcidKeysAccentAndLegato)
     block();
     EXPECT_EQ (0.0f, acid.accentAmount);
     EXPECT_EQ (1, acid.sliding) << "a second held key glides";
-    EXPECT_EQ (2, engine().heldKeys);
+    EXPECT_EQ (2, engine().keys.held);
 
     noteOff (1, 57);
     block();
@@ -202,7 +202,7 @@ TEST_F (AudioCallback, AcidKeysAccentAndLegato)
     noteOff (1, 60);
     block();
     EXPECT_EQ (0.0f, acid.gateOpen);
-    EXPECT_EQ (0, engine().heldKeys);
+    EXPECT_EQ (0, engine().keys.held);
 }
 
 TEST_F (AudioCallback, BassKeysLegatoKeepsTheGlide)
@@ -212,7 +212,7 @@ TEST_F (AudioCallback, BassKeysLegatoKeepsTheGlide)
     block();
     noteOn (1, 40, 127);
     block();
-    auto& bass = engine().bass;
+    auto& bass = engine().mix.bass;
     EXPECT_EQ (1, bass.gateOpen);
     bass.freq = 50.0f; // mid-glide
     noteOn (1, 43, 64);
@@ -232,12 +232,12 @@ TEST_F (AudioCallback, AllNotesOffReleasesEveryHeldLeadKey)
         for (int n : { 60, 64, 67, 71 })
             noteOn (1, n, 100);
         block();
-        EXPECT_EQ (4, engine().heldKeys);
+        EXPECT_EQ (4, engine().keys.held);
         controller (controllerNumber, 0);
         block();
-        EXPECT_EQ (0, engine().heldKeys) << controllerNumber;
-        for (const auto& v : engine().lead.voices)
-            EXPECT_TRUE (! engine().lead.sounding (v) || engine().lead.stage (v) == LeadStage::Release) << controllerNumber;
+        EXPECT_EQ (0, engine().keys.held) << controllerNumber;
+        for (const auto& v : engine().mix.lead.voices)
+            EXPECT_TRUE (! engine().mix.lead.sounding (v) || engine().mix.lead.stage (v) == LeadStage::Release) << controllerNumber;
     }
 }
 
@@ -270,9 +270,9 @@ TEST_F (AudioCallback, AllNotesOffSilencesKeysOfEveryTargetWhateverChangedSince)
             block();
             controller (controllerNumber, 0);
             block();
-            for (const auto& v : engine().lead.voices)
-                EXPECT_TRUE (! engine().lead.sounding (v) || engine().lead.stage (v) == LeadStage::Release) << c.what << ", controller " << controllerNumber;
-            EXPECT_EQ (0, engine().heldKeys) << c.what;
+            for (const auto& v : engine().mix.lead.voices)
+                EXPECT_TRUE (! engine().mix.lead.sounding (v) || engine().mix.lead.stage (v) == LeadStage::Release) << c.what << ", controller " << controllerNumber;
+            EXPECT_EQ (0, engine().keys.held) << c.what;
         }
     }
 }
@@ -292,9 +292,9 @@ TEST_F (AudioCallback, AKeyStruckTwiceLetsGoOfBothItsNotes)
     block();
     noteOff (1, 61);
     block();
-    for (const auto& v : engine().lead.voices)
-        EXPECT_TRUE (! engine().lead.sounding (v) || engine().lead.stage (v) == LeadStage::Release) << "note " << v.note << " still held";
-    EXPECT_EQ (0, engine().heldKeys);
+    for (const auto& v : engine().mix.lead.voices)
+        EXPECT_TRUE (! engine().mix.lead.sounding (v) || engine().mix.lead.stage (v) == LeadStage::Release) << "note " << v.note << " still held";
+    EXPECT_EQ (0, engine().keys.held);
 }
 
 TEST_F (AudioCallback, AReleaseReachesTheVoiceItsKeyPlayed)
@@ -305,8 +305,8 @@ TEST_F (AudioCallback, AReleaseReachesTheVoiceItsKeyPlayed)
     setParam ("playTarget", 1.0f); // ACID now
     noteOff (1, 64);
     block();
-    for (const auto& v : engine().lead.voices)
-        EXPECT_TRUE (! engine().lead.sounding (v) || engine().lead.stage (v) == LeadStage::Release);
+    for (const auto& v : engine().mix.lead.voices)
+        EXPECT_TRUE (! engine().mix.lead.sounding (v) || engine().mix.lead.stage (v) == LeadStage::Release);
 }
 
 TEST_F (AudioCallback, MidiIsConsumedButKeysPassOn)
@@ -341,8 +341,8 @@ TEST_F (AudioCallback, MonoOutputIsTheAverageOfBothSides)
         juce::MidiBuffer m1, m2;
         if (b == 0)
         {
-            processor->getEngine().postCommand ((int32_t) CommandKind::PlayStop);
-            mono->getEngine().postCommand ((int32_t) CommandKind::PlayStop);
+            processor->getEngine().postCommand (CommandKind::PlayStop);
+            mono->getEngine().postCommand (CommandKind::PlayStop);
             for (int n : { 36, 40, 45 })
             {
                 m1.addEvent (juce::MidiMessage::noteOn (1, n, (juce::uint8) 120), 0);
@@ -365,5 +365,5 @@ TEST_F (AudioCallback, HostWithoutTempoLeavesHostTempoAlone)
 {
     block();
     EXPECT_EQ (0.0, processor->getHostTempo());
-    EXPECT_EQ (engine().pattern.tempo, engine().tempo) << "no play head: the pattern's own tempo";
+    EXPECT_EQ (engine().pattern.tempo, engine().transport.tempo) << "no play head: the pattern's own tempo";
 }

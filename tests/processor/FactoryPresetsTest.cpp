@@ -72,7 +72,7 @@ TEST_F (Presets, SamePresetSameKeySamePattern)
     const Pattern first = pattern();
     EXPECT_EQ (0, processor->getCurrentProgram());
 
-    engine().postCommand ((int32_t) CommandKind::DiceDrums);
+    engine().postCommand (CommandKind::DiceDrums);
     block();
     processor->setCurrentProgram (0);
     settle();
@@ -125,9 +125,9 @@ TEST_F (Presets, WithoutOverridesTheStyleSoundsStand)
     user.setParam ("styleB", 11.0f);
     user.setParam ("fusion", kFactoryPresets[42].fusion);
     user.setParam ("chaos", kFactoryPresets[42].chaos);
-    user.engine().postCommand ((int32_t) CommandKind::Summon, kFactoryPresets[42].seed);
+    user.engine().postCommand (CommandKind::Summon, kFactoryPresets[42].seed);
     user.block();
-    const auto picked = unpackStyleSounds (user.engine().styleSoundPending.load());
+    const auto picked = unpackStyleSounds (user.engine().requests.styleSoundPending.load());
     ASSERT_NE (nullptr, picked.first);
     EXPECT_TRUE (picked.first == &kStyles[14] || picked.first == &kStyles[11]);
 
@@ -176,7 +176,7 @@ TEST_F (Presets, UndoReturnsToThePatternBeforeThePreset)
     processor->setCurrentProgram (12);
     settle();
     EXPECT_FALSE (same (before, pattern()));
-    engine().postCommand ((int32_t) CommandKind::Undo);
+    engine().postCommand (CommandKind::Undo);
     block();
     EXPECT_TRUE (same (before, pattern()));
 }

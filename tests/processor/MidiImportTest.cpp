@@ -217,7 +217,7 @@ TEST_F (MidiImport, ExportedFilesComeBackIntoTheirTracks)
 {
     // A bass line leaves as a file and returns into the bass track (its low
     // notes keep it from reading as a drum file).
-    engine().postCommand ((int32_t) CommandKind::Summon, 5);
+    engine().postCommand (CommandKind::Summon, 5);
     block();
     Pattern onlyBass = engine().pattern;
     const Track bass = onlyBass.tracks[BassTrack];

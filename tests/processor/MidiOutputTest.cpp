@@ -178,7 +178,7 @@ namespace
         f.setParam ("swing", 0.0f);
         f.engine().pattern = p;
         f.engine().markViewChanged();
-        f.engine().postCommand ((int32_t) CommandKind::PlayStop);
+        f.engine().postCommand (CommandKind::PlayStop);
     }
 
     constexpr int kChannels[kNumTracks] = { 10, 2, 3, 4 };
@@ -253,9 +253,9 @@ TEST (MidiOutput, NothingIsLeftHanging)
         long at; // the sample the notes end on, from block 100
     };
     const Case cases[] = {
-        { "its own STOP", false, [] (ProcessorFixture& f, juce::MidiBuffer&) { f.engine().postCommand ((int32_t) CommandKind::PlayStop); }, 0 },
+        { "its own STOP", false, [] (ProcessorFixture& f, juce::MidiBuffer&) { f.engine().postCommand (CommandKind::PlayStop); }, 0 },
         { "the host stops", true, [] (ProcessorFixture&, juce::MidiBuffer&) {}, 0 },
-        { "a new pattern", false, [] (ProcessorFixture& f, juce::MidiBuffer&) { f.engine().postCommand ((int32_t) CommandKind::Summon, 7); }, 0 },
+        { "a new pattern", false, [] (ProcessorFixture& f, juce::MidiBuffer&) { f.engine().postCommand (CommandKind::Summon, 7); }, 0 },
     };
     for (const auto& c : cases)
     {
@@ -308,11 +308,11 @@ TEST (MidiOutput, ASceneEndsTheNotesOfThePartsItChanges)
     Pattern scene = p;
     pitched (scene.tracks[LeadTrack].steps[0], { 60 });
     startWith (f, p);
-    f.engine().scenes[3] = scene;
-    f.engine().sceneUsed[3] = true;
+    f.engine().scenes.patterns[3] = scene;
+    f.engine().scenes.used[3] = true;
     const auto played = pair (run (f, 420, [&] (int b, juce::MidiBuffer&) {
         if (b == 10)
-            f.engine().postCommand ((int32_t) CommandKind::QueueScene, 3);
+            f.engine().postCommand (CommandKind::QueueScene, 3);
     }));
 
     bool slideCutAtTheBar = false, slideOverTheBar = false, sceneNote = false;
@@ -407,7 +407,7 @@ TEST (MidiTransport, StartPlaysFromBeatZeroOnItsSample)
         if (b == 5)
             midi.addEvent (realtime (0xfa), 100);
     });
-    EXPECT_TRUE (f.engine().running);
+    EXPECT_TRUE (f.engine().transport.running);
     long first = -1;
     for (const auto& e : sent)
         if (e.isOn() && e.channel() != 1)

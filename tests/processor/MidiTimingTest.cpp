@@ -64,7 +64,7 @@ namespace
         return -1;
     }
 
-    void startPlaying (KorvelleProcessor& p) { p.getEngine().postCommand ((int32_t) CommandKind::PlayStop); }
+    void startPlaying (KorvelleProcessor& p) { p.getEngine().postCommand (CommandKind::PlayStop); }
 }
 
 TEST (MidiTiming, AKeySoundsFromItsOwnSample)

@@ -43,8 +43,8 @@ namespace
 
     void expectPlayable (ProcessorFixture& f)
     {
-        f.engine().postCommand ((int32_t) CommandKind::PlayStop);
-        f.engine().postCommand ((int32_t) CommandKind::NextPhrases);
+        f.engine().postCommand (CommandKind::PlayStop);
+        f.engine().postCommand (CommandKind::NextPhrases);
         for (int b = 0; b < 12; ++b)
         {
             f.block();
@@ -58,8 +58,8 @@ namespace
 TEST (MutatedInput, DamagedStatesLoadSafely)
 {
     ProcessorFixture source;
-    source.engine().postCommand ((int32_t) CommandKind::Summon, 9);
-    source.engine().postCommand ((int32_t) CommandKind::StoreScene, 3);
+    source.engine().postCommand (CommandKind::Summon, 9);
+    source.engine().postCommand (CommandKind::StoreScene, 3);
     source.block();
     juce::MemoryBlock good;
     source.processor->getStateInformation (good);
@@ -79,7 +79,7 @@ TEST (MutatedInput, DamagedStatesLoadSafely)
 TEST (MutatedInput, DamagedMidiFilesImportSafely)
 {
     ProcessorFixture source;
-    source.engine().postCommand ((int32_t) CommandKind::Summon, 4);
+    source.engine().postCommand (CommandKind::Summon, 4);
     source.block();
     juce::TemporaryFile goodFile (".mid");
     ASSERT_TRUE (source.processor->writeMidiFile (goodFile.getFile()));

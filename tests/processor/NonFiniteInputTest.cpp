@@ -19,7 +19,7 @@ namespace
         NonFiniteInput()
         {
             processor->pushEngineRequests();
-            engine().postCommand ((int32_t) CommandKind::PlayStop);
+            engine().postCommand (CommandKind::PlayStop);
             block();
             setParam ("echoMix", 0.5f);
             setParam ("revMix", 0.5f);
@@ -119,16 +119,16 @@ TEST_F (NonFiniteInput, APatternsTempoThatIsNoNumberPlaysAndIsKept)
         juce::MemoryBlock block;
         juce::AudioProcessor::copyXmlToBinary (*xml, block);
         load (block);
-        engine().postCommand ((int32_t) CommandKind::QueueScene, 3);
+        engine().postCommand (CommandKind::QueueScene, 3);
 
         expectSounding ("tempo " + juce::String (tempo));
-        EXPECT_TRUE (std::isfinite (engine().tempo));
-        EXPECT_GE (engine().tempo, 30.0f);
-        EXPECT_LE (engine().tempo, 999.0f);
-        EXPECT_EQ (0, std::memcmp (bytes.getData(), &engine().scenes[3], sizeof (Pattern))) << "the scene keeps its bytes";
+        EXPECT_TRUE (std::isfinite (engine().transport.tempo));
+        EXPECT_GE (engine().transport.tempo, 30.0f);
+        EXPECT_LE (engine().transport.tempo, 999.0f);
+        EXPECT_EQ (0, std::memcmp (bytes.getData(), &engine().scenes.patterns[3], sizeof (Pattern))) << "the scene keeps its bytes";
         if (! std::isfinite (tempo))
         {
-            EXPECT_EQ (128.0f, engine().tempo);
+            EXPECT_EQ (128.0f, engine().transport.tempo);
         }
     }
 }
@@ -147,7 +147,7 @@ TEST_F (NonFiniteInput, AHostTempoThatIsNoNumberPlaysAtTheDefault)
     } head;
     processor->setPlayHead (&head);
     expectSounding ("host tempo nan");
-    EXPECT_EQ (128.0f, engine().tempo);
+    EXPECT_EQ (128.0f, engine().transport.tempo);
     processor->setPlayHead (nullptr);
 }
 

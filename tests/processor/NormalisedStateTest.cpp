@@ -46,7 +46,7 @@ TEST (NormalisedState, ForeignEntriesAreNotSavedBack)
     source.setParam ("acidCut", 0.375f);
     source.setParam ("kit", 3.0f);
     source.setParam ("drumPitch", -7.0f);
-    source.engine().postCommand ((int32_t) CommandKind::Summon, 12);
+    source.engine().postCommand (CommandKind::Summon, 12);
     source.block();
     const auto clean = savedState (*source.processor);
     ASSERT_EQ (clean, reloaded (clean)) << "a clean state goes out as it came in";

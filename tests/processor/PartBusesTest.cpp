@@ -93,7 +93,7 @@ TEST (PartBuses, EachPartAloneOnItsBus)
         const char* levels[] = { "drumVol", "acidVol", "bassVol", "leadVol" };
         if (silenced >= 0)
             f.setParam (levels[silenced], 0.0f);
-        f.engine().postCommand ((int32_t) CommandKind::PlayStop);
+        f.engine().postCommand (CommandKind::PlayStop);
 
         const int channels = f.processor->getTotalNumOutputChannels();
         juce::AudioBuffer<float> block (channels, f.kBlock);
@@ -141,7 +141,7 @@ TEST (PartBuses, AMonoMainKeepsItsAverageBesideThePartBuses)
     const Set st = Set::stereo();
     ASSERT_TRUE (f.processor->setBusesLayout (layoutOf (Set::mono(), { st, st, st, st })));
     f.processor->prepareToPlay (f.kRate, f.kBlock);
-    f.engine().postCommand ((int32_t) CommandKind::PlayStop);
+    f.engine().postCommand (CommandKind::PlayStop);
     ASSERT_EQ (9, f.processor->getTotalNumOutputChannels());
     juce::AudioBuffer<float> block (9, f.kBlock);
     double parts = 0.0, mainLevel = 0.0;

@@ -46,15 +46,15 @@ namespace
         {
             auto& e = engine();
             for (int s = 0; s < kNumScenes; ++s)
-                e.scenes[s].tracks[s % 4].steps[s].velocity = (uint8_t) (10 + s);
-            e.sceneUsed[1] = e.sceneUsed[6] = true;
+                e.scenes.patterns[s].tracks[s % 4].steps[s].velocity = (uint8_t) (10 + s);
+            e.scenes.used[1] = e.scenes.used[6] = true;
             e.pattern.tracks[LeadTrack].steps[3].notes[2] = 77;
             e.pattern.moodSlot = 1234; // never read, but saved
         }
 
         void expectFiniteAudio()
         {
-            engine().postCommand ((int32_t) CommandKind::PlayStop);
+            engine().postCommand (CommandKind::PlayStop);
             for (int b = 0; b < 200; ++b)
             {
                 block();
@@ -94,9 +94,9 @@ TEST_F (PluginState, RoundTripRestoresEverything)
     auto& a = engine();
     auto& b = other.getEngine();
     EXPECT_TRUE (same (&a.pattern, &b.pattern, sizeof (Pattern)));
-    EXPECT_TRUE (same (a.scenes, b.scenes, sizeof a.scenes));
+    EXPECT_TRUE (same (a.scenes.patterns, b.scenes.patterns, sizeof a.scenes.patterns));
     for (int s = 0; s < kNumScenes; ++s)
-        EXPECT_EQ (a.sceneUsed[s], b.sceneUsed[s]) << s;
+        EXPECT_EQ (a.scenes.used[s], b.scenes.used[s]) << s;
     EXPECT_EQ (17, other.getCurrentProgram());
     EXPECT_TRUE (other.hasAppliedPreset());
     EXPECT_TRUE (b.generated) << "the loaded pattern counts as the first one";
@@ -144,11 +144,11 @@ TEST_F (PluginState, BlockLayout)
 TEST_F (PluginState, ScenesUsedFlagsLoadAsFarAsTheTextGoes)
 {
     for (int s = 0; s < kNumScenes; ++s)
-        engine().sceneUsed[s] = s >= 3;
+        engine().scenes.used[s] = s >= 3;
     load (edited ([] (juce::XmlElement& x) { x.setAttribute ("scenesUsed", "101"); }));
     const bool expected[8] = { true, false, true, true, true, true, true, true };
     for (int s = 0; s < kNumScenes; ++s)
-        EXPECT_EQ (expected[s], engine().sceneUsed[s]) << s;
+        EXPECT_EQ (expected[s], engine().scenes.used[s]) << s;
 }
 
 TEST_F (PluginState, WrongSizedPatternIsIgnored)
@@ -166,7 +166,7 @@ TEST_F (PluginState, WrongSizedPatternIsIgnored)
     load (state);
     EXPECT_TRUE (same (&before, &engine().pattern, sizeof (Pattern)));
     EXPECT_EQ (counter, engine().commandCounter);
-    EXPECT_EQ (9, engine().scenes[0].tracks[0].steps[0].notes[0]) << "the scenes still load";
+    EXPECT_EQ (9, engine().scenes.patterns[0].tracks[0].steps[0].notes[0]) << "the scenes still load";
 }
 
 TEST_F (PluginState, LoadedPatternAdvancesTheCommandCounterBySeven)
@@ -271,11 +271,11 @@ TEST_F (PluginState, MalformedBlocksLoadSafely)
         const Pattern before = fresh.engine().pattern;
         fresh.processor->setStateInformation (c.block.getData(), (int) c.block.getSize());
         EXPECT_EQ (c.changesPattern, ! same (&before, &fresh.engine().pattern, sizeof (Pattern)));
-        fresh.engine().postCommand ((int32_t) CommandKind::PlayStop);
+        fresh.engine().postCommand (CommandKind::PlayStop);
         for (auto kind : { CommandKind::NextPhrases, CommandKind::DiceDrums, CommandKind::DiceAcid, CommandKind::KeepPhrase })
-            fresh.engine().postCommand ((int32_t) kind);
-        fresh.engine().postCommand ((int32_t) CommandKind::Pad, 7, 1); // NEXT PHRASE
-        fresh.engine().postCommand ((int32_t) CommandKind::Pad, 7, 0);
+            fresh.engine().postCommand (kind);
+        fresh.engine().postCommand (CommandKind::Pad, 7, 1); // NEXT PHRASE
+        fresh.engine().postCommand (CommandKind::Pad, 7, 0);
         for (int b = 0; b < 200; ++b)
         {
             fresh.block();
@@ -303,7 +303,7 @@ TEST_F (PluginState, ALoadedPatternShowsInTheEditorWithoutAudio)
     // A host that restores a project while it processes nothing yet.
     KorvelleProcessor other;
     other.prepareToPlay (kRate, kBlock);
-    other.getEngine().postCommand ((int32_t) CommandKind::Summon, 4711);
+    other.getEngine().postCommand (CommandKind::Summon, 4711);
     juce::AudioBuffer<float> b (2, kBlock);
     juce::MidiBuffer m;
     other.processBlock (b, m);

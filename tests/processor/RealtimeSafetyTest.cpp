@@ -50,16 +50,16 @@ namespace
         for (size_t b = 0; b < midi.size(); ++b)
         {
             const int k = (int) b;
-            engine.postCommand ((int32_t) CommandKind::EditStep, k % 4, k, k % 8);
-            if (k % 7 == 0) engine.postCommand ((int32_t) CommandKind::QueueScene, k % 8);
-            if (k % 11 == 0) engine.postCommand ((int32_t) CommandKind::StoreScene, k % 8);
-            if (k % 5 == 0) engine.postCommand ((int32_t) CommandKind::Undo);
-            if (k % 13 == 0) engine.postCommand ((int32_t) CommandKind::Redo);
-            if (k % 17 == 0) engine.postCommand ((int32_t) CommandKind::PlayStop);
-            if (k % 3 == 0) engine.postCommand ((int32_t) CommandKind::Pad, k % 8, k % 2);
-            if (k % 19 == 0) engine.postCommand ((int32_t) CommandKind::Summon, k);
+            engine.postCommand (CommandKind::EditStep, k % 4, k, k % 8);
+            if (k % 7 == 0) engine.postCommand (CommandKind::QueueScene, k % 8);
+            if (k % 11 == 0) engine.postCommand (CommandKind::StoreScene, k % 8);
+            if (k % 5 == 0) engine.postCommand (CommandKind::Undo);
+            if (k % 13 == 0) engine.postCommand (CommandKind::Redo);
+            if (k % 17 == 0) engine.postCommand (CommandKind::PlayStop);
+            if (k % 3 == 0) engine.postCommand (CommandKind::Pad, k % 8, k % 2);
+            if (k % 19 == 0) engine.postCommand (CommandKind::Summon, k);
             // Every generation command, with the styles moving under it.
-            engine.postCommand ((int32_t) (2 + k % 7), k % 9);
+            engine.postCommand (static_cast<CommandKind> (2 + k % 7), k % 9);
             if (k % 29 == 0) processor.setParameterById ("styleA", (float) (k % 15));
             engine.settings.keysTranspose.store (k % 23 == 0);
             processor.processBlock (buffer, midi[b]);

@@ -140,7 +140,7 @@ TEST (RenderTool, RendersAPresetFileAsTheInstrumentPlaysIt)
         // A sound of the user's own, saved from the instrument.
         KorvelleProcessor processor;
         processor.prepareToPlay (48000.0, 512);
-        processor.getEngine().postCommand ((int32_t) CommandKind::Summon, 20260);
+        processor.getEngine().postCommand (CommandKind::Summon, 20260);
         juce::AudioBuffer<float> buffer (2, 512);
         juce::MidiBuffer midi;
         processor.processBlock (buffer, midi);

@@ -35,7 +35,7 @@ namespace
             KorvelleProcessor user;
             user.prepareToPlay (48000.0, 256);
             user.pushEngineRequests();
-            user.getEngine().postCommand ((int32_t) CommandKind::Summon, 777);
+            user.getEngine().postCommand (CommandKind::Summon, 777);
             runBlock (user);
             user.pushEngineRequests();
             user.setParameterById ("acidCut", 0.42f);
@@ -93,7 +93,7 @@ TEST (SoundRequestOrder, ALoadedStateWinsInEveryOrder)
           [] (KorvelleProcessor& p, const SavedProject& s) {
               p.prepareToPlay (48000.0, 256);
               p.pushEngineRequests();
-              p.getEngine().postCommand ((int32_t) CommandKind::NewSound);
+              p.getEngine().postCommand (CommandKind::NewSound);
               runBlock (p);
               restore (p, s);
               p.pushEngineRequests();
@@ -101,8 +101,8 @@ TEST (SoundRequestOrder, ALoadedStateWinsInEveryOrder)
         { "a Summon and a NEW SOUND still queued at the restore",
           [] (KorvelleProcessor& p, const SavedProject& s) {
               p.prepareToPlay (48000.0, 256);
-              p.getEngine().postCommand ((int32_t) CommandKind::Summon, 5);
-              p.getEngine().postCommand ((int32_t) CommandKind::NewSound);
+              p.getEngine().postCommand (CommandKind::Summon, 5);
+              p.getEngine().postCommand (CommandKind::NewSound);
               restore (p, s);
               runBlock (p);
               p.pushEngineRequests();
@@ -132,7 +132,7 @@ TEST (SoundRequestOrder, RequestsAfterTheLoadStillApply)
     KorvelleProcessor p;
     p.prepareToPlay (48000.0, 256);
     restore (p, saved);
-    p.getEngine().postCommand ((int32_t) CommandKind::Summon, 12);
+    p.getEngine().postCommand (CommandKind::Summon, 12);
     runBlock (p);
     p.pushEngineRequests();
     EXPECT_NE (0, std::memcmp (&saved.pattern, &p.getEngine().pattern, sizeof (Pattern))) << "a SUMMON after the load plays";
@@ -171,7 +171,7 @@ TEST_F (PresetOrder, APresetsWholeSoundIsSetBeforeItsSummonPlays)
     expectThePreset ("after the Summon played");
 
     // A later SUMMON of the user's brings its own sounds, not the preset's again.
-    engine().postCommand ((int32_t) CommandKind::Summon, 4242);
+    engine().postCommand (CommandKind::Summon, 4242);
     block();
     setParam ("leadVowel", 0.9f);
     processor->pushEngineRequests();
@@ -182,7 +182,7 @@ TEST_F (PresetOrder, ASummonPlayedBeforeThePresetNeverOverwritesIt)
 {
     // The user's SUMMON is still queued when a preset is chosen: it plays
     // first, and its style sounds must not replace the preset's.
-    engine().postCommand ((int32_t) CommandKind::Summon, 4242);
+    engine().postCommand (CommandKind::Summon, 4242);
     processor->setCurrentProgram (2); // acidWave 1, acidCut 0.32, acidRes 0.8, acidSlide 0.7
     block();
     processor->pushEngineRequests();
@@ -190,7 +190,7 @@ TEST_F (PresetOrder, ASummonPlayedBeforeThePresetNeverOverwritesIt)
     EXPECT_NEAR (0.8f, param ("acidRes"), 1e-6f);
 
     // Played, and its request taken by the timer, between the preset and its Summon.
-    engine().postCommand ((int32_t) CommandKind::Summon, 4243);
+    engine().postCommand (CommandKind::Summon, 4243);
     block();
     processor->setCurrentProgram (1); // acidCut 0.22, acidRes 0.9, acidEnv 0.8, echoHeads 5, echoMix 0.4
     processor->pushEngineRequests();
@@ -200,7 +200,7 @@ TEST_F (PresetOrder, ASummonPlayedBeforeThePresetNeverOverwritesIt)
     EXPECT_EQ (5.0f, param ("echoHeads"));
 
     // A SUMMON after the preset brings its own sounds again.
-    engine().postCommand ((int32_t) CommandKind::Summon, 4244);
+    engine().postCommand (CommandKind::Summon, 4244);
     block();
     setParam ("acidCut", 0.9f);
     processor->pushEngineRequests();
@@ -213,7 +213,7 @@ TEST_F (PresetOrder, APresetsSummonDroppedByAStateLoadHoldsNothingBack)
     juce::MemoryBlock state;
     processor->getStateInformation (state);
     processor->setStateInformation (state.getData(), (int) state.getSize()); // drops the queued Summon
-    engine().postCommand ((int32_t) CommandKind::Summon, 4245);
+    engine().postCommand (CommandKind::Summon, 4245);
     block();
     setParam ("acidCut", 0.9f);
     processor->pushEngineRequests();
@@ -227,7 +227,7 @@ TEST_F (PresetOrder, ChoosingThePresetAgainWritesItsPatternAgain)
     processor->pushEngineRequests();
     block();
     const Pattern first = engine().pattern;
-    engine().postCommand ((int32_t) CommandKind::Summon, 31337);
+    engine().postCommand (CommandKind::Summon, 31337);
     block();
     processor->setCurrentProgram (9);
     block();
@@ -254,13 +254,13 @@ TEST (FreshInstance, HoldsItsFirstSoundBeforeAnyHostLooks)
     KorvelleProcessor p;
     AnnouncementCounter host;
     p.addListener (&host);
-    EXPECT_EQ (0, p.getEngine().styleSoundPending.load());
+    EXPECT_EQ (0, p.getEngine().requests.styleSoundPending.load());
 
     Engine alone;
     for (const auto& def : kParamDefs)
         def.store (alone.settings, def.defaultValue);
     alone.generateFirst();
-    const auto sounds = unpackStyleSounds (alone.styleSoundPending.load());
+    const auto sounds = unpackStyleSounds (alone.requests.styleSoundPending.load());
     ASSERT_NE (nullptr, sounds.first);
     EXPECT_NEAR (sounds.first->acidSound[0], valueOf (p, "acidCut"), 1e-6f);
     EXPECT_EQ ((float) sounds.first->kitIndex, valueOf (p, "kit"));

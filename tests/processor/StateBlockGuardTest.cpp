@@ -61,7 +61,7 @@ TEST (StateBlockGuard, DeeplyNestedStateIsRefusedAndChangesNothing)
 {
     ProcessorFixture f;
     f.setParam ("acidRes", 0.2f);
-    f.engine().postCommand ((int32_t) CommandKind::Summon, 31);
+    f.engine().postCommand (CommandKind::Summon, 31);
     f.block();
     const auto before = saved (*f.processor);
     const Pattern pattern = f.engine().pattern;
@@ -93,8 +93,8 @@ TEST (StateBlockGuard, DeeplyNestedStateIsRefusedAndChangesNothing)
 TEST (StateBlockGuard, SavedStatesPassAndHostileShapesDoNot)
 {
     ProcessorFixture f;
-    f.engine().postCommand ((int32_t) CommandKind::Summon, 5);
-    f.engine().postCommand ((int32_t) CommandKind::StoreScene, 2);
+    f.engine().postCommand (CommandKind::Summon, 5);
+    f.engine().postCommand (CommandKind::StoreScene, 2);
     f.block();
     const std::string good = textOf (saved (*f.processor));
     const auto rootEnd = good.rfind ("</KORVELLE>");

@@ -88,12 +88,12 @@ namespace
         }
         {
             ProcessorFixture f;
-            f.engine().postCommand ((int32_t) CommandKind::Summon, 77);
-            f.engine().postCommand ((int32_t) CommandKind::StoreScene, 0);
-            f.engine().postCommand ((int32_t) CommandKind::DiceAcid);
-            f.engine().postCommand ((int32_t) CommandKind::StoreScene, 5);
-            f.engine().postCommand ((int32_t) CommandKind::NextPhrases);
-            f.engine().postCommand ((int32_t) CommandKind::KeepPhrase);
+            f.engine().postCommand (CommandKind::Summon, 77);
+            f.engine().postCommand (CommandKind::StoreScene, 0);
+            f.engine().postCommand (CommandKind::DiceAcid);
+            f.engine().postCommand (CommandKind::StoreScene, 5);
+            f.engine().postCommand (CommandKind::NextPhrases);
+            f.engine().postCommand (CommandKind::KeepPhrase);
             f.block();
             f.processor->pushEngineRequests();
             seeds.push_back (savedState (*f.processor));
@@ -129,8 +129,8 @@ namespace
             s->parameters[i] = p.getParameterTree().getRawParameterValue (kParamDefs[i].id)->load();
         const auto& e = p.getEngine();
         s->pattern = e.pattern;
-        std::copy (std::begin (e.scenes), std::end (e.scenes), s->scenes);
-        std::copy (std::begin (e.sceneUsed), std::end (e.sceneUsed), s->sceneUsed);
+        std::copy (std::begin (e.scenes.patterns), std::end (e.scenes.patterns), s->scenes);
+        std::copy (std::begin (e.scenes.used), std::end (e.scenes.used), s->sceneUsed);
         s->program = p.getCurrentProgram();
         return s;
     }
@@ -361,13 +361,13 @@ namespace
                                       CommandKind::DiceDrums, CommandKind::DiceAcid, CommandKind::DiceMelody,
                                       CommandKind::Undo, CommandKind::Redo, CommandKind::QueueScene, CommandKind::MakeMelody };
         if (random.nextBool())
-            e.postCommand ((int32_t) CommandKind::NextPhrases); // reads the lead's length first of all
+            e.postCommand (CommandKind::NextPhrases); // reads the lead's length first of all
         for (int i = 0, n = random.nextInt (4); i < n; ++i)
-            e.postCommand ((int32_t) kinds[random.nextInt ((int) std::size (kinds))], random.nextInt (8));
-        e.postCommand ((int32_t) CommandKind::Pad, random.nextInt (8), 1);
-        e.postCommand ((int32_t) CommandKind::Pad, random.nextInt (8), 0);
-        if (! e.running) // read between blocks, on the thread that renders
-            e.postCommand ((int32_t) CommandKind::PlayStop);
+            e.postCommand (kinds[random.nextInt ((int) std::size (kinds))], random.nextInt (8));
+        e.postCommand (CommandKind::Pad, random.nextInt (8), 1);
+        e.postCommand (CommandKind::Pad, random.nextInt (8), 0);
+        if (! e.transport.running) // read between blocks, on the thread that renders
+            e.postCommand (CommandKind::PlayStop);
         runBlocks (f, 1 + random.nextInt (3));
     }
 }

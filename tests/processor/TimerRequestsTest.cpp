@@ -21,10 +21,10 @@ TEST_F (TimerRequests, StyleSoundsGoToTheParametersOnce)
     // style, the lead sound from the second.
     const StyleDef& a = kStyles[11]; // WARPED FUNK
     const StyleDef& b = kStyles[4];  // BREAKCORE
-    engine().styleSoundPending.store (packStyleSounds (11, 4));
+    engine().requests.styleSoundPending.store (packStyleSounds (11, 4));
 
     processor->pushEngineRequests();
-    EXPECT_EQ (0, engine().styleSoundPending.load());
+    EXPECT_EQ (0, engine().requests.styleSoundPending.load());
     const char* acidIds[5] = { "acidCut", "acidRes", "acidEnv", "acidDec", "acidDrive" };
     for (int i = 0; i < 5; ++i)
         EXPECT_NEAR (a.acidSound[i], param (acidIds[i]), 1e-6f) << acidIds[i];
@@ -49,10 +49,10 @@ TEST_F (TimerRequests, NewSoundCodesByRange)
     for (const auto& c : { Case { 1, "kit", 0 }, Case { 5, "kit", 4 }, Case { 100, "bassMode", 0 },
                            Case { 103, "bassMode", 3 }, Case { 200, "leadMode", 0 }, Case { 206, "leadMode", 6 } })
     {
-        engine().soundRequest.store (c.code);
+        engine().requests.soundRequest.store (c.code);
         processor->pushEngineRequests();
         EXPECT_EQ (c.value, param (c.id)) << c.code;
-        EXPECT_EQ (0, engine().soundRequest.load());
+        EXPECT_EQ (0, engine().requests.soundRequest.load());
     }
 }
 
@@ -63,7 +63,7 @@ TEST_F (TimerRequests, NewAcidSoundIsDrawnFromTheCode)
     {
         setParam ("acidCut", 0.0f);
         setParam ("acidWave", 0.5f);
-        engine().soundRequest.store (4242);
+        engine().requests.soundRequest.store (4242);
         processor->pushEngineRequests();
         const float now[4] = { param ("acidCut"), param ("acidRes"), param ("acidEnv"), param ("acidWave") };
         EXPECT_GE (now[0], 0.15f); EXPECT_LE (now[0], 0.5f);
@@ -95,7 +95,7 @@ TEST_F (TimerRequests, SummonProposesTheStyleSoundsItPicked)
     setParam ("fusion", 0.0f);
     processor->pushEngineRequests(); // the first generation's request, out of the way
     block();
-    engine().postCommand ((int32_t) CommandKind::Summon, 17);
+    engine().postCommand (CommandKind::Summon, 17);
     block();
     EXPECT_EQ (kStyles[8].moodIndex, engine().settings.mood) << "the generation used the style's mood at once";
 
@@ -123,7 +123,7 @@ TEST (TimerRequestsOnRestore, RestoredParametersOutliveTheFirstGeneration)
 
     KorvelleProcessor restored;
     restored.prepareToPlay (48000.0, 256);
-    EXPECT_EQ (0, restored.getEngine().styleSoundPending.load()) << "its sounds were set at construction";
+    EXPECT_EQ (0, restored.getEngine().requests.styleSoundPending.load()) << "its sounds were set at construction";
     restored.setStateInformation (state.getData(), (int) state.getSize());
     restored.pushEngineRequests();
 

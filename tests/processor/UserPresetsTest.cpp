@@ -31,12 +31,12 @@ namespace
         // A sound and pattern of the user's own: summoned, tweaked, a scene stored.
         void makeASound (int seed, float cutoff)
         {
-            engine().postCommand ((int32_t) CommandKind::Summon, seed);
+            engine().postCommand (CommandKind::Summon, seed);
             block();
             processor->pushEngineRequests();
             setParam ("acidCut", cutoff);
             setParam ("leadMode", 4.0f);
-            engine().postCommand ((int32_t) CommandKind::StoreScene, 2);
+            engine().postCommand (CommandKind::StoreScene, 2);
             block();
         }
 
@@ -107,14 +107,14 @@ TEST_F (UserPresets, AFileHoldsTheWholeStateAndBringsItBack)
     EXPECT_TRUE (presets().findChildFiles (juce::File::findFiles, false, "*.tmp").isEmpty()) << "nothing left half written";
 
     const Pattern saved = engine().pattern;
-    const Pattern scene = engine().scenes[2];
+    const Pattern scene = engine().scenes.patterns[2];
 
     KorvelleProcessor other;
     other.prepareToPlay (kRate, kBlock);
     ASSERT_EQ (PresetFileResult::Done, loadPresetFile (other, file));
     EXPECT_TRUE (samePattern (saved, other.getEngine().pattern));
-    EXPECT_TRUE (samePattern (scene, other.getEngine().scenes[2]));
-    EXPECT_TRUE (other.getEngine().sceneUsed[2]);
+    EXPECT_TRUE (samePattern (scene, other.getEngine().scenes.patterns[2]));
+    EXPECT_TRUE (other.getEngine().scenes.used[2]);
     for (const auto& def : kParamDefs)
         EXPECT_EQ (param (def.id), other.getParameterTree().getRawParameterValue (def.id)->load()) << def.id;
     EXPECT_EQ (file, other.getLoadedPresetFile());
@@ -130,27 +130,27 @@ TEST_F (UserPresets, LoadingIsOneStepOfTheHistory)
     const auto file = saveASound ("Step", 77, 0.3f);
     const Pattern fromFile = engine().pattern;
 
-    engine().postCommand ((int32_t) CommandKind::Summon, 9001);
+    engine().postCommand (CommandKind::Summon, 9001);
     block();
     const Pattern before = engine().pattern;
     ASSERT_FALSE (samePattern (before, fromFile));
 
     ASSERT_EQ (PresetFileResult::Done, loadPresetFile (*processor, file));
     EXPECT_TRUE (samePattern (fromFile, engine().pattern));
-    engine().postCommand ((int32_t) CommandKind::Undo);
+    engine().postCommand (CommandKind::Undo);
     block();
     EXPECT_TRUE (samePattern (before, engine().pattern)) << "UNDO brings back the pattern from before the load";
-    engine().postCommand ((int32_t) CommandKind::Redo);
+    engine().postCommand (CommandKind::Redo);
     block();
     EXPECT_TRUE (samePattern (fromFile, engine().pattern));
 
     // A host's state load is not the user's step: it adds nothing to UNDO.
-    engine().postCommand ((int32_t) CommandKind::Summon, 9002);
+    engine().postCommand (CommandKind::Summon, 9002);
     block();
     const Pattern summoned = engine().pattern;
     const auto state = bytesOf (file);
     processor->setStateInformation (state.getData(), (int) state.getSize());
-    engine().postCommand ((int32_t) CommandKind::Undo);
+    engine().postCommand (CommandKind::Undo);
     block();
     EXPECT_TRUE (samePattern (fromFile, engine().pattern)) << "UNDO skips over the host's load to the step before it";
     EXPECT_FALSE (samePattern (summoned, engine().pattern));
@@ -185,13 +185,13 @@ TEST_F (UserPresets, ADamagedOrForeignFileChangesNothing)
     };
 
     // The processor that is asked to load them holds a sound of its own.
-    engine().postCommand ((int32_t) CommandKind::Summon, 31337);
+    engine().postCommand (CommandKind::Summon, 31337);
     block();
     setParam ("acidCut", 0.9f);
-    engine().postCommand ((int32_t) CommandKind::Summon, 31338);
+    engine().postCommand (CommandKind::Summon, 31338);
     block();
     const auto before = savedState (*processor);
-    const Pattern previous = engine().history[(engine().historyWrite + kHistorySize - 1) % kHistorySize];
+    const Pattern previous = engine().history.entries[(engine().history.write + kHistorySize - 1) % kHistorySize];
 
     for (const auto& c : cases)
     {
@@ -208,7 +208,7 @@ TEST_F (UserPresets, ADamagedOrForeignFileChangesNothing)
     EXPECT_EQ (before, savedState (*processor));
 
     // Nor did any refusal add a step to UNDO.
-    engine().postCommand ((int32_t) CommandKind::Undo);
+    engine().postCommand (CommandKind::Undo);
     block();
     EXPECT_TRUE (samePattern (previous, engine().pattern));
 }

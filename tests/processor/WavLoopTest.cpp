@@ -89,7 +89,7 @@ TEST_F (WavLoop, SeamlessAcrossTheWrap)
     // itself runs on. Reference: the same render continued past the loop.
     setParam ("echoMix", 0.6f);
     setParam ("revMix", 0.5f);
-    engine().postCommand ((int32_t) CommandKind::Summon, 77);
+    engine().postCommand (CommandKind::Summon, 77);
     block();
     const auto loop = processor->renderLoopBuffer();
     const int frames = loop.getNumSamples();
@@ -100,7 +100,7 @@ TEST_F (WavLoop, SeamlessAcrossTheWrap)
     continuous->prepare (48000.0);
     continuous->settings = engine().settings;
     continuous->pattern = engine().pattern;
-    continuous->running = true;
+    continuous->transport.running = true;
     std::vector<float> l ((size_t) frames * 3 + 512), r ((size_t) frames * 3 + 512);
     for (int done = 0; done < 3 * frames; done += 512)
         continuous->render (l.data() + done, r.data() + done, std::min (512, 3 * frames - done), false, 0.0, tempo);
@@ -176,7 +176,7 @@ TEST_F (WavLoop, HostTempoDecidesTheLength)
 
 TEST_F (WavLoop, LiveEngineUntouched)
 {
-    engine().postCommand ((int32_t) CommandKind::PlayStop);
+    engine().postCommand (CommandKind::PlayStop);
     for (int i = 0; i < 20; ++i)
         block();
     const auto bytes = [this] {

@@ -36,7 +36,7 @@ namespace
         }
 
         // The voice a raw note sounds on, 0 when none (see the MIDI intake).
-        int playedBy (int note) { return engine().keyPlayedBy[note]; }
+        int playedBy (int note) { return engine().keys.playedBy[note]; }
     };
 
     constexpr int kLead = 1 + 3;
@@ -74,7 +74,7 @@ TEST_F (ComputerKeys, LosingTheKeyboardLetsGoOfEveryNote)
     block();
     EXPECT_EQ (0, playedBy (60));
     EXPECT_EQ (0, playedBy (64));
-    EXPECT_EQ (0, engine().heldKeys);
+    EXPECT_EQ (0, engine().keys.held);
 }
 
 TEST_F (ComputerKeys, NoControlTakesTheKeyboard)

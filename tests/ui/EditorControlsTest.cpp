@@ -225,7 +225,7 @@ TEST_F (EditorFixture, RefreshShowsWhatTheEngineDoes)
     click ("scene2");
     block();
     editor->refresh();
-    EXPECT_EQ (juce::String::fromUTF8 ("NEXT BAR: C  ·  ") + juce::String ((int) engine().tempo) + " BPM", editor->getStatusLine());
+    EXPECT_EQ (juce::String::fromUTF8 ("NEXT BAR: C  ·  ") + juce::String ((int) engine().transport.tempo) + " BPM", editor->getStatusLine());
     EXPECT_TRUE ((bool) find ("scene2").getProperties()[korvelleui::LnF::kQueued]);
     EXPECT_FALSE ((bool) find ("scene1").getProperties()[korvelleui::LnF::kQueued]);
     EXPECT_TRUE (find<juce::Button> ("scene0").getToggleState());
@@ -258,9 +258,9 @@ TEST_F (EditorFixture, NextBarLeavesTheStatusLineOnceTheSceneCameIn)
     ASSERT_TRUE (editor->getStatusLine().startsWith ("NEXT BAR: B")) << editor->getStatusLine();
 
     // Play on to the bar line, where B comes in.
-    for (int i = 0; i < 2000 && engine().pendingScene.load() >= 0; ++i)
+    for (int i = 0; i < 2000 && engine().scenes.pending.load() >= 0; ++i)
         block();
-    ASSERT_EQ (1, engine().currentScene.load());
+    ASSERT_EQ (1, engine().scenes.current.load());
     editor->refresh();
     EXPECT_FALSE (editor->getStatusLine().contains ("NEXT BAR")) << editor->getStatusLine();
     EXPECT_TRUE (editor->getStatusLine().startsWith ("SCENE B")) << editor->getStatusLine();
@@ -354,7 +354,7 @@ TEST_F (EditorFixture, PhraseButtonsLightTheAuditionedPhrase)
     click ("nextPhrases");
     block();
     editor->refresh();
-    const int lit = engine().phraseIndex;
+    const int lit = engine().phrases.index;
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ (i == lit, find<juce::Button> ("try" + juce::String (i)).getToggleState());
 }
@@ -474,7 +474,7 @@ TEST_F (Tempo, ADragSetsTheTempoAsOneStepOfTheHistory)
         EXPECT_EQ (i == 0 ? 1 : 0, posted[i].row) << "only the first move begins a step";
     }
     for (const auto& c : posted)
-        engine().postCommand (c.kind, c.target, c.position, c.row);
+        engine().postCommand (static_cast<CommandKind> (c.kind), c.target, c.position, c.row);
     block();
     EXPECT_EQ (std::trunc (before) + 10.0f, engine().pattern.tempo);
     editor->refresh();
@@ -487,7 +487,7 @@ TEST_F (Tempo, ADragSetsTheTempoAsOneStepOfTheHistory)
 
 TEST_F (Tempo, ShiftDragsInTenthsAndTypingTakesWholeOrTenths)
 {
-    engine().postCommand ((int32_t) CommandKind::SetTempo, 1200, 0, 1);
+    engine().postCommand (CommandKind::SetTempo, 1200, 0, 1);
     block();
     editor->refresh();
     drag (6.0f, juce::ModifierKeys::shiftModifier); // three tenths

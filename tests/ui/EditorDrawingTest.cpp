@@ -71,8 +71,8 @@ namespace
         // Audio until the play position has moved on by a step.
         void playOnToTheNextStep()
         {
-            const int from = engine().playStep.load();
-            for (int i = 0; i < 200 && engine().playStep.load() == from; ++i)
+            const int from = engine().published.playStep.load();
+            for (int i = 0; i < 200 && engine().published.playStep.load() == from; ++i)
                 block();
         }
     };
@@ -171,8 +171,8 @@ TEST_F (Drawing, AQuietEyeDrawsOnlyWhatMoves)
     int drawnLoud = 0;
     for (int i = 0; i < 30; ++i)
     {
-        engine().energy.store (0.5f + 0.01f * (float) (i % 4));
-        engine().peakLevel.store (0.4f + 0.05f * (float) (i % 3));
+        engine().published.energy.store (0.5f + 0.01f * (float) (i % 4));
+        engine().published.peakLevel.store (0.4f + 0.05f * (float) (i % 3));
         drawnLoud += tick().isEmpty() ? 0 : 1;
     }
     EXPECT_EQ (30, drawnLoud);

@@ -312,7 +312,7 @@ TEST_F (EditorFixture, ClosingTheEditorMidRenderAbandonsIt)
     // The longest loop there is: 64 steps at 40 BPM, 24 s rendered twice.
     for (auto& t : engine().pattern.tracks)
         t.length = 64;
-    engine().postCommand ((int32_t) CommandKind::SetTempo, 400, 0, 1);
+    engine().postCommand (CommandKind::SetTempo, 400, 0, 1);
     block();
     editor->refresh(); // the change
     editor->refresh(); // the quiet tick: the render begins

@@ -173,8 +173,8 @@ TEST_F (EditorFixture, TheLeadRowShowsTheAuditionedPhraseUntilKept)
     click ("nextPhrases");
     block();
     editor->refresh();
-    ASSERT_TRUE (engine().phrasesActive);
-    const Track heard = engine().phrases[engine().phraseIndex];
+    ASSERT_TRUE (engine().phrases.active);
+    const Track heard = engine().phrases.candidates[engine().phrases.index];
     EXPECT_EQ (0, std::memcmp (&heard, &find<korvelleui::GridView> ("grid").getSnapshotTrack (LeadTrack), sizeof (Track)))
         << "the grid draws the phrase heard";
     auto image = grid.createComponentSnapshot (grid.getLocalBounds());

@@ -74,7 +74,7 @@ namespace
 
         void newSound (int seed, float cutoff)
         {
-            engine().postCommand ((int32_t) CommandKind::Summon, seed);
+            engine().postCommand (CommandKind::Summon, seed);
             block();
             processor->setParameterById ("acidCut", cutoff);
             block();

@@ -72,7 +72,7 @@ namespace
         }
         if (seed != 0)
         {
-            processor.getEngine().postCommand (static_cast<int32_t> (CommandKind::Summon), static_cast<int32_t> (seed));
+            processor.getEngine().postCommand (CommandKind::Summon, static_cast<int32_t> (seed));
             runBlock (processor);
         }
         // What a host's timer does next: the style sounds, then a preset's own values.

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "dsp/Svf.h"
-#include "model/Pattern.h"
-
 #include <cstdint>
 #include <vector>
 
@@ -41,19 +38,5 @@ private:
     // n samples into the ring; silence when l is null.
     void capture (const float* l, const float* r, int n) noexcept;
 };
-
-// BUILD: band-passed noise rising in pitch and level while the pad is held.
-struct Riser
-{
-    uint32_t noise = 99;
-    Svf filter {};
-
-    // ramp is 0..1 (full after 8 s of BUILD).
-    float process (float ramp, float sampleRate) noexcept;
-};
-
-// The drum step that FILL or BUILD plays instead of the stored one.
-Step makeFillStep (int positionInBar) noexcept;
-Step makeBuildStep (int positionInBar, float buildTime) noexcept;
 
 } // namespace korvelle

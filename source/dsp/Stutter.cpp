@@ -1,7 +1,4 @@
-#include "engine/Performance.h"
-
-#include "dsp/DrumBank.h"
-#include "model/Xorshift32.h"
+#include "dsp/Stutter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,44 +102,6 @@ void Stutter::process (float& l, float& r) noexcept
     const float loopR = fade * right[at];
     l = l + (loopL - l) * mix;
     r = r + (loopR - r) * mix;
-}
-
-float Riser::process (float ramp, float sampleRate) noexcept
-{
-    const float x = unitFromBits (xorshiftStep (noise)) * 2.0f - 1.0f;
-    // Damping 0.5 is a resonance of 2 in the filter's own terms.
-    filter.setup (std::min (400.0f + 7000.0f * ramp, 0.45f * sampleRate), 2.0f, sampleRate);
-    return filter.bandPass (x) * ramp * 0.25f;
-}
-
-namespace
-{
-    Step madeStep (uint16_t mask, int velocity, int ratchet) noexcept
-    {
-        Step s;
-        s.drumMask = mask;
-        s.velocity = static_cast<uint8_t> (velocity);
-        s.ratchet = static_cast<uint8_t> (ratchet);
-        s.gate = Note;
-        s.probability = 100;
-        return s;
-    }
-
-    constexpr uint16_t bit (int drum) noexcept { return static_cast<uint16_t> (1u << drum); }
-}
-
-Step makeFillStep (int p) noexcept
-{
-    const uint16_t mask = p % 4 == 0 ? bit (Kick) | bit (Snare) : (p % 2 == 0 ? bit (Snare) : bit (Tom));
-    return madeStep (mask, 110, p >= 12 ? 3 : 1);
-}
-
-Step makeBuildStep (int p, float buildTime) noexcept
-{
-    const uint16_t mask = p % 4 == 0 ? bit (Kick) | bit (Snare) : bit (Snare);
-    const int velocity = static_cast<int> (std::floor (std::min (70.0f + 12.0f * buildTime, 127.0f)));
-    const int ratchet = buildTime < 2.0f ? 1 : (buildTime < 4.0f ? 2 : 4);
-    return madeStep (mask, velocity, ratchet);
 }
 
 } // namespace korvelle

@@ -1,0 +1,221 @@
+// The four voices through their levels and sends, the echo and the reverb,
+// then the output chain: the BUILD riser, the stutter, the master section.
+#include "engine/Mix.h"
+
+#include "dsp/Quiet.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace korvelle
+{
+
+bool PartSums::finite() const noexcept
+{
+    return std::isfinite (drums + acid + bass + lead + echo + reverb + out);
+}
+
+void Mix::prepare (float sampleRate)
+{
+    drums.sampleRate = sampleRate;
+    acid.sampleRate = sampleRate;
+    bass.sampleRate = sampleRate;
+    lead.sampleRate = sampleRate;
+    // Picks the instruction sets here rather than on the first audio block.
+    renderLeadLanes (lead.lanes, 0, nullptr, 0);
+    renderHatPulses (drums.voices[ClosedHat].hat, nullptr, 0);
+    echo.prepare (sampleRate);
+    reverb.prepare (sampleRate);
+    master.prepare (sampleRate);
+}
+
+void Mix::voicesTo (int sample, const EngineSettings& s) noexcept
+{
+    const int from = voicesRenderedTo;
+    const int n = sample - from;
+    if (n <= 0)
+        return;
+    renderDrumBusInto (drums, s, chunkVoices[DrumBus] + from, n);
+    renderAcidInto (acid, s.acid, chunkVoices[AcidBus] + from, n);
+    renderBassInto (bass, s.bass, chunkVoices[BassBus] + from, n);
+    float* sum = chunkVoices[LeadBus] + from;
+    std::fill (sum, sum + n, 0.0f);
+    addLeadInto (lead, s.lead, sum, n);
+    voicesRenderedTo = sample;
+}
+
+void Mix::mixChunk (float* left, float* right, const PartOutputs& parts, int numSamples, const EngineSettings& s,
+                    PerformancePads& pads, const float* buildRamp, float sampleRate, float& blockPeak,
+                    PartSums& sums) noexcept
+{
+    // Each part at its level, and what it sends to the echo and the reverb.
+    // Settings are copied into locals first: the buffers are floats too, so
+    // otherwise every write would make the compiler read them all again.
+    const float drumGain = 0.55f * s.drums.drumTrim * s.drumVol;
+    const float acidGain = 0.9f * s.acid.acidTrim * s.acidVol;
+    const float bassGain = s.bass.bassTrim * s.bassVol;
+    const float leadGain = 0.32f * s.lead.leadTrim * s.leadVol;
+    const float drumEcho = s.drumEcho, acidEcho = s.acidEcho, bassEcho = s.bassEcho, leadEcho = s.leadEcho;
+    const float drumRev = s.drumRev, acidRev = s.acidRev, bassRev = s.bassRev, leadRev = s.leadRev;
+    float* const drumBus = chunkVoices[DrumBus];
+    float* const acidBus = chunkVoices[AcidBus];
+    float* const bassBus = chunkVoices[BassBus];
+    float* const leadBus = chunkVoices[LeadBus];
+    float* const echoSend = chunkEffects[EchoSend];
+    float* const revSend = chunkEffects[ReverbSend];
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float D = drumBus[i] * drumGain;
+        const float A = acidBus[i] * acidGain;
+        const float B = bassBus[i] * bassGain;
+        const float L = leadBus[i] * leadGain;
+        drumBus[i] = D;
+        acidBus[i] = A;
+        bassBus[i] = B;
+        leadBus[i] = L;
+        echoSend[i] = D * drumEcho + A * acidEcho + B * bassEcho + L * leadEcho;
+        revSend[i] = D * drumRev + A * acidRev + B * bassRev + L * leadRev;
+    }
+    echo.process (echoSend, chunkEffects[EchoLeft], chunkEffects[EchoRight], numSamples);
+    reverb.process (revSend, s, chunkEffects[ReverbLeft], chunkEffects[ReverbRight], numSamples);
+
+    const float* const echoLeft = chunkEffects[EchoLeft];
+    const float* const echoRight = chunkEffects[EchoRight];
+    const float* const revLeft = chunkEffects[ReverbLeft];
+    const float* const revRight = chunkEffects[ReverbRight];
+    const float echoMix = s.echoMix * 1.6f, revMix = s.revMix * 1.4f;
+    // A part on its own pair leaves the dry mix: times 1 the others stay
+    // exactly what they were, so with no pair in use the mix is unchanged.
+    const auto inMix = [&parts] (int track) { return parts.separate (track) && ! parts.keepInMix ? 0.0f : 1.0f; };
+    const float inMixD = inMix (DrumTrack), inMixA = inMix (AcidTrack), inMixB = inMix (BassTrack), inMixL = inMix (LeadTrack);
+    PartSums chunkSums;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float D = drumBus[i], A = acidBus[i], B = bassBus[i], L = leadBus[i];
+        chunkSums.drums += D;
+        chunkSums.acid += A;
+        chunkSums.bass += B;
+        chunkSums.lead += L;
+        chunkSums.echo += echoLeft[i] + echoRight[i];
+        chunkSums.reverb += revLeft[i] + revRight[i];
+        const float dry = D * inMixD + A * inMixA + B * inMixB + L * inMixL;
+        left[i] = dry + echoLeft[i] * echoMix + revLeft[i] * revMix;
+        right[i] = dry + echoRight[i] * echoMix + revRight[i] * revMix;
+    }
+
+    for (int t = 0; t < kNumTracks; ++t)
+        if (parts.separate (t))
+        {
+            // The voices are mono: the same signal on both sides.
+            std::copy (chunkVoices[t], chunkVoices[t] + numSamples, parts.left[t]);
+            std::copy (chunkVoices[t], chunkVoices[t] + numSamples, parts.right[t]);
+        }
+
+    // The BUILD riser, and the DJ filter it pushes open.
+    pads.addRiser (buildRamp, s.filter, sampleRate, chunkDj, left, right, numSamples);
+    pads.stutter.process (left, right, numSamples);
+    master.process (left, right, chunkDj, numSamples, s);
+    float peakLeft = 0.0f, peakRight = 0.0f;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        chunkSums.out += left[i] + right[i];
+        peakLeft = std::max (peakLeft, std::abs (left[i]));
+        peakRight = std::max (peakRight, std::abs (right[i]));
+    }
+    blockPeak = std::max (blockPeak, peakLeft);
+    loudestSinceCheck = std::max ({ loudestSinceCheck, peakLeft, peakRight });
+    sums += chunkSums;
+}
+
+bool Mix::checkRest (bool othersSilent) noexcept
+{
+    untilSilenceCheck = kSilenceCheckPeriod;
+    resting = restWhenSilent && loudestSinceCheck < kQuietLevel && othersSilent;
+    loudestSinceCheck = 0.0f;
+    return resting;
+}
+
+bool Mix::isQuiet() const noexcept
+{
+    for (const auto& v : drums.voices)
+        if (v.active)
+            return false;
+    if (anyLeadSounding (lead))
+        return false;
+    if (acid.gateOpen != 0.0f || acid.ampHold >= kQuietLevel)
+        return false;
+    if (bass.gateOpen != 0 || bass.ampHold >= kQuietLevel)
+        return false;
+    return echo.isQuiet() && reverb.isQuiet();
+}
+
+void Mix::renderSilence (float* left, float* right, const PartOutputs& parts, int numSamples, const EngineSettings& s,
+                         PerformancePads& pads) noexcept
+{
+    if (numSamples <= 0)
+        return;
+    std::fill (left, left + numSamples, 0.0f);
+    std::fill (right, right + numSamples, 0.0f);
+    for (int t = 0; t < kNumTracks; ++t)
+        if (parts.separate (t))
+        {
+            std::fill (parts.left[t], parts.left[t] + numSamples, 0.0f);
+            std::fill (parts.right[t], parts.right[t] + numSamples, 0.0f);
+        }
+    // What moves even in silence, so that a rest ends exactly where
+    // computing every sample would have: the acid and bass voices in full
+    // (their oscillators run freely and feed their filters even when
+    // nothing is heard, and a next note starts from wherever both stand;
+    // next to the effects they cost little), the tape's wow and flutter,
+    // the rate crusher's count, the limiter's recovery and the stutter's
+    // capture (it must hold this silence when pressed later). Only what lies
+    // below the quiet level rests: what the tapes and the reverb's lines hold.
+    for (int done = 0; done < numSamples; done += kRenderChunk)
+    {
+        const int n = std::min (kRenderChunk, numSamples - done);
+        renderAcidInto (acid, s.acid, chunkVoices[AcidBus], n);
+        renderBassInto (bass, s.bass, chunkVoices[BassBus], n);
+    }
+    echo.passSilence (numSamples);
+    pads.stutter.captureSilence (numSamples);
+    master.passSilence (numSamples, s);
+}
+
+namespace
+{
+    // Back to the silent state a voice starts in, at the same sample rate.
+    template <typename Voice>
+    void silence (Voice& voice) noexcept
+    {
+        const float rate = voice.sampleRate;
+        voice = Voice {};
+        voice.sampleRate = rate;
+    }
+}
+
+void Mix::recover (const PartSums& sums, PerformancePads& pads) noexcept
+{
+    const float d = sums.drums, a = sums.acid, b = sums.bass, l = sums.lead;
+    // A part fed by a bad one went bad with it: the sends carry every voice
+    // into the echo and the reverb, and everything reaches the master.
+    if (! std::isfinite (d))
+        silence (drums);
+    if (! std::isfinite (a))
+        silence (acid);
+    if (! std::isfinite (b))
+        silence (bass);
+    if (! std::isfinite (l))
+        silence (lead);
+    const bool voicesBad = ! std::isfinite (d + a + b + l);
+    if (voicesBad || ! std::isfinite (sums.echo))
+        echo.reset();
+    if (voicesBad || ! std::isfinite (sums.reverb))
+        reverb.reset();
+    if (voicesBad || ! std::isfinite (sums.echo + sums.reverb + sums.out))
+    {
+        pads.recover();
+        master.reset();
+    }
+}
+
+} // namespace korvelle
