@@ -186,7 +186,7 @@ namespace
         }
         if (state.range (0) == 0)
             engine->settings.acidEcho = engine->settings.acidRev = 0.0f;
-        engine->postCommand (static_cast<int32_t> (CommandKind::PlayStop));
+        engine->postCommand (CommandKind::PlayStop);
         state.SetLabel (state.range (0) == 0 ? "sends at 0" : "default sends");
         renderLoop (state, *engine);
     }

@@ -130,20 +130,20 @@ template <int32_t Mode>
 // the next note starts from), so only SUB and FM BASS take this way.
 bool idlesCheaply (const BassVoice& v, int32_t mode) noexcept
 {
-    return ! v.gateOpen && v.ampHold == 0.0f && (mode == kSub || mode == kFmBass);
+    return ! v.gateOpen && v.ampHold == 0.0f && (mode == SubBass || mode == FmBass);
 }
 
 template <int32_t Mode>
 void bassIdle (BassVoice& v, const BassSettings& s, float* __restrict out, int numSamples) noexcept
 {
-    static_assert (Mode == kSub || Mode == kFmBass);
+    static_assert (Mode == SubBass || Mode == FmBass);
     const float glideCoef = v.glideMemo (-1.0f / ((s.bassGlide * 0.15f + 0.002f) * v.sampleRate), expOf);
     const float secondsPerSample = 1.0f / v.sampleRate;
     const float target = v.targetFreq;
     float freq = v.freq, phaseA = v.phaseA, phaseB = v.phaseB, phaseD = v.phaseD;
     AdEnvelope pluckEnv = v.pluckEnv, velEnv = v.velEnv;
     const auto turn = [&] (float dt, float vel) {
-        if constexpr (Mode == kSub)
+        if constexpr (Mode == SubBass)
         {
             advancePhase (phaseA, dt);
             advancePhase (phaseB, 2.0f * dt);
@@ -157,7 +157,7 @@ void bassIdle (BassVoice& v, const BassSettings& s, float* __restrict out, int n
     };
     // Long after the last note the envelopes are idle and the glide has
     // arrived: neither moves any more, and only the phases turn.
-    const bool idleStage = (pluckEnv.stage != 1 && pluckEnv.stage != 2) && (velEnv.stage != 1 && velEnv.stage != 2);
+    const bool idleStage = pluckEnv.stage == AdStage::Idle && velEnv.stage == AdStage::Idle;
     if (idleStage && freq == target)
     {
         const float dt = freq * secondsPerSample;
@@ -187,7 +187,7 @@ void bassIdle (BassVoice& v, const BassSettings& s, float* __restrict out, int n
 template <int32_t Mode>
 void bassRun (BassVoice& v, const BassSettings& s, float* __restrict out, int numSamples) noexcept
 {
-    if constexpr (Mode == kSub || Mode == kFmBass)
+    if constexpr (Mode == SubBass || Mode == FmBass)
         if (idlesCheaply (v, Mode))
         {
             bassIdle<Mode> (v, s, out, numSamples);

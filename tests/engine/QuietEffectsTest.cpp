@@ -31,7 +31,7 @@ namespace
     {
         EngineHarness h (rate);
         Engine& e = *h.engine;
-        e.echo.watch.enabled = e.reverb.watch.enabled = skip;
+        e.mix.echo.watch.enabled = e.mix.reverb.watch.enabled = skip;
         e.pattern.tempo = 130.0f;
         for (int k = 0; k < 16; ++k)
         {
@@ -63,8 +63,8 @@ namespace
                 e.settings.acidEcho = e.settings.acidRev = 0.6f;
             e.render (p.left.data() + at, p.right.data() + at, (int) (end - at), false, 0.0, 0.0);
             at = end;
-            p.echoSkipped = p.echoSkipped || e.echo.watch.skipping;
-            p.reverbSkipped = p.reverbSkipped || e.reverb.watch.skipping;
+            p.echoSkipped = p.echoSkipped || e.mix.echo.watch.skipping;
+            p.reverbSkipped = p.reverbSkipped || e.mix.reverb.watch.skipping;
         }
         return p;
     }
