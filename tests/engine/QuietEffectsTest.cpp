@@ -3,7 +3,7 @@
 // level, it wakes on the sample its input grows loud again, and where it
 // begins to skip must not depend on the host's blocks.
 #include "EngineHarness.h"
-#include "SignalAnalysis.h"
+#include "support/SignalAnalysis.h"
 
 #include <gtest/gtest.h>
 
