@@ -158,20 +158,33 @@ namespace
             int along = 0;
             const int length = followLine (line, wow, flutter, k, safe, numSamples - from, along);
 
+            // Where the heads read, worked out for the whole stretch at once
+            // (no branch, so many samples a step): a place before the tape's
+            // start is rounded down and wrapped by the mask.
+            int32_t place[HeadCount][kWobblePeriod];
+            float fraction[HeadCount][kWobblePeriod];
+            for (int h = 0; h < HeadCount; ++h)
+            {
+                for (int j = 0; j < length; ++j)
+                {
+                    const float spacing = k.delay + (line.first + line.slope * static_cast<float> (along + j));
+                    const float writeAt = static_cast<float> ((at + j) & mask);
+                    const float pos = writeAt - k.headDistances[h] * spacing;
+                    int32_t i = static_cast<int32_t> (pos);
+                    i -= static_cast<int32_t> (pos < static_cast<float> (i));
+                    fraction[h][j] = pos - static_cast<float> (i);
+                    place[h][j] = i;
+                }
+            }
+
             // The heads' reads: independent samples, many in flight at once.
             for (int j = 0; j < length; ++j)
             {
-                const float spacing = k.delay + (line.first + line.slope * static_cast<float> (along + j));
-                const float writeAt = static_cast<float> ((at + j) & mask);
                 float a = 0.0f, b = 0.0f;
                 for (int h = 0; h < HeadCount; ++h)
                 {
-                    float pos = writeAt - k.headDistances[h] * spacing;
-                    while (pos < 0.0f)
-                        pos += tapeLength;
-                    const int i = static_cast<int> (pos);
-                    const float f = pos - static_cast<float> (i);
-                    const int i0 = i & mask, i1 = (i + 1) & mask;
+                    const float f = fraction[h][j];
+                    const int i0 = place[h][j] & mask, i1 = (place[h][j] + 1) & mask;
                     const float a0 = tapeA[i0], a1 = tapeA[i1];
                     const float b0 = tapeB[i0], b1 = tapeB[i1];
                     a += a0 + (a1 - a0) * f;
