@@ -146,6 +146,8 @@ namespace
         float wow = e.wowPhase, flutter = e.flutterPhase;
         float lowA = e.lpA, lowB = e.lpB, highA = e.hpA, highB = e.hpB;
         const float lowCoefA = e.lpCoefA, lowCoefB = e.lpCoefB, highCoefA = e.hpCoefA, highCoefB = e.hpCoefB;
+        const float lowKeepA = 1.0f - lowCoefA, lowKeepB = 1.0f - lowCoefB;
+        const float highKeepA = 1.0f - highCoefA, highKeepB = 1.0f - highCoefB;
         int32_t at = e.writePos;
         int32_t quiet = e.quietRun;
         TapeEcho::WobbleLine line = e.line;
@@ -194,15 +196,16 @@ namespace
                 sumB[j] = b;
             }
 
-            // The darkening filters: the only chain from sample to sample.
+            // The darkening filters: the only chain from sample to sample,
+            // each y = keep y + coef x, one multiply and one add long.
             float statePeak = 0.0f;
             for (int j = 0; j < length; ++j)
             {
-                lowA += (sumA[j] * k.inverseHeads - lowA) * lowCoefA;
-                highA += (lowA - highA) * highCoefA;
+                lowA = lowKeepA * lowA + lowCoefA * (sumA[j] * k.inverseHeads);
+                highA = highKeepA * highA + highCoefA * lowA;
                 toneA[j] = lowA - highA;
-                lowB += (sumB[j] * k.inverseHeads - lowB) * lowCoefB;
-                highB += (lowB - highB) * highCoefB;
+                lowB = lowKeepB * lowB + lowCoefB * (sumB[j] * k.inverseHeads);
+                highB = highKeepB * highB + highCoefB * lowB;
                 toneB[j] = lowB - highB;
                 statePeak = std::max (statePeak, std::max (std::abs (lowA), std::abs (lowB)));
             }
