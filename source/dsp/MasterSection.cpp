@@ -11,6 +11,52 @@
 namespace korvelle
 {
 
+namespace
+{
+    // The DC blocker, dc += (x - dc) * c, then x - dc, as dc = a dc + c x with
+    // a = 1 - c, in groups of four samples counted from the start: within a
+    // group each sample's share of the past is a power of a times the dc
+    // before the group, so the chain from group to group is one multiply
+    // and one add for four samples, and the sums inside a group do not wait
+    // on it. A group cut by the end of a run is finished, sample by sample
+    // with the same sums, at the start of the next, so where runs end never
+    // changes a sample.
+    void blockDc (float* x, int numSamples, float& dcState, float& sum, int32_t phase, float c) noexcept
+    {
+        const float a = 1.0f - c;
+        const float a2 = a * a, a3 = a2 * a, a4 = a2 * a2;
+        const float power[4] = { a, a2, a3, a4 };
+        float dc = dcState, p = sum;
+        int n = 0;
+        const auto single = [&] (int i) {
+            p = phase == 0 ? c * x[i] : a * p + c * x[i];
+            x[i] = x[i] - (p + power[phase] * dc);
+            if (phase == 3)
+                dc = p + a4 * dc;
+            phase = (phase + 1) & 3;
+        };
+        for (; phase != 0 && n < numSamples; ++n)
+            single (n);
+        for (; n + 4 <= numSamples; n += 4)
+        {
+            const float x0 = x[n], x1 = x[n + 1], x2 = x[n + 2], x3 = x[n + 3];
+            const float p0 = c * x0;
+            const float p1 = a * p0 + c * x1;
+            const float p2 = a * p1 + c * x2;
+            const float p3 = a * p2 + c * x3;
+            x[n] = x0 - (p0 + a * dc);
+            x[n + 1] = x1 - (p1 + a2 * dc);
+            x[n + 2] = x2 - (p2 + a3 * dc);
+            x[n + 3] = x3 - (p3 + a4 * dc);
+            dc = p3 + a4 * dc;
+        }
+        for (; n < numSamples; ++n)
+            single (n);
+        dcState = dc;
+        sum = p;
+    }
+}
+
 void MasterSection::prepare (float rate) noexcept
 {
     djSampleRate = rate;
@@ -45,7 +91,8 @@ void MasterSection::reset() noexcept
 {
     djL = Svf {};
     djR = Svf {};
-    dcL = dcR = 0.0f;
+    dcL = dcR = dcSumL = dcSumR = 0.0f;
+    dcPhase = 0;
     heldL = heldR = 0.0f;
     crushCount = 0;
     limiterGain = 1.0f;
@@ -67,7 +114,12 @@ void MasterSection::process (float* left, float* right, const float* djValues, i
     // In passes: what carries state from sample to sample (the DJ filter,
     // the rate crusher's hold), then what each sample does on its own (bit
     // crush, drive), then the DC blocker and the limiter.
+    // Counted without a branch a sample, so the loop runs many at a time:
+    // most of the time the DJ filter is off for the whole run.
+    int32_t filtered = 0;
     for (int n = 0; n < numSamples; ++n)
+        filtered |= static_cast<int32_t> (std::abs (djValues[n]) > 0.02f);
+    for (int n = 0; filtered != 0 && n < numSamples; ++n)
     {
         const float djValue = djValues[n];
         if (std::abs (djValue) > 0.02f)
@@ -121,22 +173,18 @@ void MasterSection::process (float* left, float* right, const float* djValues, i
         right[n] = softClip (p * R) * gain;
     }
 
-    for (int n = 0; n < numSamples; ++n)
-    {
-        dcLeft += (left[n] - dcLeft) * dcCoefL;
-        left[n] -= dcLeft;
-        dcRight += (right[n] - dcRight) * dcCoefR;
-        right[n] -= dcRight;
-    }
+    blockDc (left, numSamples, dcLeft, dcSumL, dcPhase, dcCoefL);
+    blockDc (right, numSamples, dcRight, dcSumR, dcPhase, dcCoefR);
+    dcPhase = (dcPhase + numSamples) & 3;
 
     // A limiter that has nothing to hold down and cannot recover any
     // further (it is back at full gain, or as near as its step reaches) keeps
     // its gain: then it is one multiply a sample, with no chain from one
     // sample to the next.
-    float peak = 0.0f;
+    int32_t over = 0;
     for (int n = 0; n < numSamples; ++n)
-        peak = std::max (peak, std::max (std::abs (left[n]), std::abs (right[n])) * master);
-    const bool holds = limiter + (1.0f - limiter) * 0.0005f == limiter && peak <= 0.89f;
+        over |= static_cast<int32_t> (std::max (std::abs (left[n]), std::abs (right[n])) * master > 0.89f);
+    const bool holds = limiter + (1.0f - limiter) * 0.0005f == limiter && over == 0;
     if (holds)
     {
         for (int n = 0; n < numSamples; ++n)

@@ -15,6 +15,9 @@ struct MasterSection
 {
     Svf djL {}, djR {};
     float dcL = 0.0f, dcCoefL = 0.0f, dcR = 0.0f, dcCoefR = 0.0f;
+    // The DC blocker's sums within its group of four, and where in the group it is.
+    float dcSumL = 0.0f, dcSumR = 0.0f;
+    int32_t dcPhase = 0;
     float djSampleRate = 48000.0f;
     float heldL = 0.0f, heldR = 0.0f;
     int32_t crushCount = 0;

@@ -3,6 +3,9 @@
 #include "model/EngineSettings.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace korvelle
 {
@@ -11,6 +14,42 @@ namespace
 {
     constexpr float kLineSeconds[4] = { 0.0297f, 0.0371f, 0.0411f, 0.0437f };
     constexpr float kAllpassSeconds[2] = { 0.0051f, 0.0127f };
+
+    // The loudest of n samples and `loudest`, many samples a step: the
+    // magnitudes of numbers rank as their bit patterns do, which integer
+    // lanes compare without waiting on each other. A sample that is no
+    // number is passed over, as std::max passes it over.
+    float peakOf (const float* x, int n, float loudest) noexcept
+    {
+        int32_t peakBits = 0;
+        for (int j = 0; j < n; ++j)
+        {
+            int32_t bits;
+            std::memcpy (&bits, x + j, sizeof bits);
+            bits &= 0x7fffffff;
+            bits = bits > 0x7f800000 ? 0 : bits;
+            peakBits = std::max (peakBits, bits);
+        }
+        float peak;
+        std::memcpy (&peak, &peakBits, sizeof peak);
+        return std::max (loudest, peak);
+    }
+
+    // The n places from pos on in a ring of length places (n at most
+    // length), as at most two runs: run (offset, start, count). Returns
+    // the place after them.
+    template <typename Run>
+    int32_t inPieces (int32_t pos, int32_t length, int n, Run&& run) noexcept
+    {
+        const int first = std::min (n, length - pos);
+        run (0, pos, first);
+        if (first < n)
+        {
+            run (first, 0, n - first);
+            return n - first;
+        }
+        return pos + first == length ? 0 : pos + first;
+    }
 }
 
 void ReverbNet::prepare (float rate)
@@ -86,6 +125,7 @@ float ReverbNet::processInFull (const float* send, const EngineSettings& s, floa
 
     const float frac = 0.5f + 0.5f * s.revSize;
     const float damp = 1.0f - (0.15f + 0.6f * s.revDamp);
+    const float keep = 1.0f - damp;
     const float g = 0.7f + 0.27f * s.revSize;
     int32_t reach[4];
     float* line[4];
@@ -117,44 +157,48 @@ float ReverbNet::processInFull (const float* send, const EngineSettings& s, floa
     for (int from = 0; from < numSamples; from += stretch)
     {
         const int length = std::min (stretch, numSamples - from);
-        float loudest = 0.0f;
-        for (int j = 0; j < length; ++j)
-        {
-            diffused[j] = send[from + j];
-            loudest = std::max (loudest, std::abs (diffused[j]));
-        }
+        std::copy (send + from, send + from + length, diffused);
+        float loudest = peakOf (diffused, length, 0.0f);
+        // Each all-pass over the stretch in at most two runs of its cells,
+        // with no wrap to test a sample, and its peak taken afterwards, so
+        // that no sample waits on the one before.
         for (int a = 0; a < 2; ++a)
         {
             float* const cells = stage[a];
-            int32_t p = stagePos[a];
-            for (int j = 0; j < length; ++j)
-            {
-                const float y = diffused[j];
-                const float out = cells[p] - 0.6f * y;
-                cells[p] = 0.6f * out + y;
-                loudest = std::max (loudest, std::max (std::abs (cells[p]), std::abs (out)));
-                p = p + 1 == apLen[a] ? 0 : p + 1;
-                diffused[j] = out;
-            }
-            stagePos[a] = p;
+            float written[kStretch];
+            stagePos[a] = inPieces (stagePos[a], apLen[a], length, [&] (int j0, int32_t p, int count) {
+                for (int j = j0; j < j0 + count; ++j, ++p)
+                {
+                    const float y = diffused[j];
+                    const float out = cells[p] - 0.6f * y;
+                    written[j] = 0.6f * out + y;
+                    cells[p] = written[j];
+                    diffused[j] = out;
+                }
+            });
+            loudest = peakOf (written, length, peakOf (diffused, length, loudest));
         }
 
         // The four lines' filters side by side: each waits on its own last
         // value, and one after another they would wait four times as long.
-        int32_t readAt[4];
+        float taps[4][kStretch];
         for (int i = 0; i < 4; ++i)
         {
-            readAt[i] = at[i] - reach[i];
-            while (readAt[i] < 0)
-                readAt[i] += lineLen[i];
+            int32_t readAt = at[i] - reach[i];
+            while (readAt < 0)
+                readAt += lineLen[i];
+            inPieces (readAt, lineLen[i], length, [&] (int j0, int32_t p, int count) {
+                std::copy (line[i] + p, line[i] + p + count, taps[i] + j0);
+            });
         }
+        // As low = keep low + damp x, so that each line waits on one
+        // multiply and one add a sample, not on a subtraction as well.
         for (int j = 0; j < length; ++j)
         {
             for (int i = 0; i < 4; ++i)
             {
-                low[i] += (line[i][readAt[i]] - low[i]) * damp;
+                low[i] = keep * low[i] + damp * taps[i][j];
                 lows[i][j] = low[i];
-                readAt[i] = readAt[i] + 1 == lineLen[i] ? 0 : readAt[i] + 1;
             }
         }
 
@@ -165,20 +209,17 @@ float ReverbNet::processInFull (const float* send, const EngineSettings& s, floa
             outL[from + j] = lows[0][j] + 0.6f * lows[2][j];
             outR[from + j] = lows[1][j] + 0.6f * lows[3][j];
         }
-        // The lines side by side again, each with its own peak, so that no
-        // line's writes wait on another's.
-        float peak[4] = { loudest, 0.0f, 0.0f, 0.0f };
-        for (int j = 0; j < length; ++j)
+        // Each line's writes worked out for the stretch, then put in place.
+        for (int i = 0; i < 4; ++i)
         {
-            for (int i = 0; i < 4; ++i)
-            {
-                const float written = (lows[i][j] - mixed[j]) * g + diffused[j];
-                line[i][at[i]] = written;
-                peak[i] = std::max (peak[i], std::max (std::abs (written), std::abs (lows[i][j])));
-                at[i] = at[i] + 1 == lineLen[i] ? 0 : at[i] + 1;
-            }
+            float written[kStretch];
+            for (int j = 0; j < length; ++j)
+                written[j] = (lows[i][j] - mixed[j]) * g + diffused[j];
+            at[i] = inPieces (at[i], lineLen[i], length, [&] (int j0, int32_t p, int count) {
+                std::copy (written + j0, written + j0 + count, line[i] + p);
+            });
+            loudest = peakOf (written, length, peakOf (lows[i], length, loudest));
         }
-        loudest = std::max (std::max (peak[0], peak[1]), std::max (peak[2], peak[3]));
         quiet = countQuiet (quiet, loudest < kQuietLevel, length);
         runPeak = loudest < runPeak ? runPeak : loudest;
     }

@@ -146,6 +146,8 @@ namespace
         float wow = e.wowPhase, flutter = e.flutterPhase;
         float lowA = e.lpA, lowB = e.lpB, highA = e.hpA, highB = e.hpB;
         const float lowCoefA = e.lpCoefA, lowCoefB = e.lpCoefB, highCoefA = e.hpCoefA, highCoefB = e.hpCoefB;
+        const float lowKeepA = 1.0f - lowCoefA, lowKeepB = 1.0f - lowCoefB;
+        const float highKeepA = 1.0f - highCoefA, highKeepB = 1.0f - highCoefB;
         int32_t at = e.writePos;
         int32_t quiet = e.quietRun;
         TapeEcho::WobbleLine line = e.line;
@@ -158,20 +160,33 @@ namespace
             int along = 0;
             const int length = followLine (line, wow, flutter, k, safe, numSamples - from, along);
 
+            // Where the heads read, worked out for the whole stretch at once
+            // (no branch, so many samples a step): a place before the tape's
+            // start is rounded down and wrapped by the mask.
+            int32_t place[HeadCount][kWobblePeriod];
+            float fraction[HeadCount][kWobblePeriod];
+            for (int h = 0; h < HeadCount; ++h)
+            {
+                for (int j = 0; j < length; ++j)
+                {
+                    const float spacing = k.delay + (line.first + line.slope * static_cast<float> (along + j));
+                    const float writeAt = static_cast<float> ((at + j) & mask);
+                    const float pos = writeAt - k.headDistances[h] * spacing;
+                    int32_t i = static_cast<int32_t> (pos);
+                    i -= static_cast<int32_t> (pos < static_cast<float> (i));
+                    fraction[h][j] = pos - static_cast<float> (i);
+                    place[h][j] = i;
+                }
+            }
+
             // The heads' reads: independent samples, many in flight at once.
             for (int j = 0; j < length; ++j)
             {
-                const float spacing = k.delay + (line.first + line.slope * static_cast<float> (along + j));
-                const float writeAt = static_cast<float> ((at + j) & mask);
                 float a = 0.0f, b = 0.0f;
                 for (int h = 0; h < HeadCount; ++h)
                 {
-                    float pos = writeAt - k.headDistances[h] * spacing;
-                    while (pos < 0.0f)
-                        pos += tapeLength;
-                    const int i = static_cast<int> (pos);
-                    const float f = pos - static_cast<float> (i);
-                    const int i0 = i & mask, i1 = (i + 1) & mask;
+                    const float f = fraction[h][j];
+                    const int i0 = place[h][j] & mask, i1 = (place[h][j] + 1) & mask;
                     const float a0 = tapeA[i0], a1 = tapeA[i1];
                     const float b0 = tapeB[i0], b1 = tapeB[i1];
                     a += a0 + (a1 - a0) * f;
@@ -181,15 +196,16 @@ namespace
                 sumB[j] = b;
             }
 
-            // The darkening filters: the only chain from sample to sample.
+            // The darkening filters: the only chain from sample to sample,
+            // each y = keep y + coef x, one multiply and one add long.
             float statePeak = 0.0f;
             for (int j = 0; j < length; ++j)
             {
-                lowA += (sumA[j] * k.inverseHeads - lowA) * lowCoefA;
-                highA += (lowA - highA) * highCoefA;
+                lowA = lowKeepA * lowA + lowCoefA * (sumA[j] * k.inverseHeads);
+                highA = highKeepA * highA + highCoefA * lowA;
                 toneA[j] = lowA - highA;
-                lowB += (sumB[j] * k.inverseHeads - lowB) * lowCoefB;
-                highB += (lowB - highB) * highCoefB;
+                lowB = lowKeepB * lowB + lowCoefB * (sumB[j] * k.inverseHeads);
+                highB = highKeepB * highB + highCoefB * lowB;
                 toneB[j] = lowB - highB;
                 statePeak = std::max (statePeak, std::max (std::abs (lowA), std::abs (lowB)));
             }
