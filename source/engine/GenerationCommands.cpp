@@ -55,9 +55,9 @@ void Engine::generateAll() noexcept
     Track& lead = p.tracks[LeadTrack];
     switch (leadStyle.leadShape)
     {
-        case 1: generateChords (lead, mood, key, false, moodTakesSevenths (mood), draws); break;
-        case 3: generateChords (lead, mood, key, true, false, draws); break;
-        case 2: generateMelody (lead, mood, key, ArpeggioShape, 0.9f, draws); break;
+        case ChordLead: generateChords (lead, mood, key, false, moodTakesSevenths (mood), draws); break;
+        case StabLead: generateChords (lead, mood, key, true, false, draws); break;
+        case ArpeggioLead: generateMelody (lead, mood, key, ArpeggioShape, 0.9f, draws); break;
         default:
         {
             const float density = leadStyle.leadDensity;

@@ -32,6 +32,16 @@ struct StyleDef
     float acidSound[5]; // acidCut, acidRes, acidEnv, acidDec, acidDrive
 };
 
+// How a full generation writes the lead track, the value of a style's
+// leadShape; any other value writes a melody, as MelodyLead does.
+enum LeadShape : int32_t
+{
+    MelodyLead = 0,   // a melody of a drawn shape at the style's density
+    ChordLead = 1,    // held chords, sevenths in the moods that take them
+    ArpeggioLead = 2, // an arpeggio, dense
+    StabLead = 3,     // chord stabs without sevenths
+};
+
 constexpr int kNumStyles = 15;
 
 // Indexed by the styleA / styleB choice index.

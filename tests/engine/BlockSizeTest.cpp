@@ -139,16 +139,16 @@ namespace
         const auto pad = [&events] (double at, int which, bool down) {
             events.push_back ({ at, [which, down] (Engine& e) { e.padTrigger (which, down); } });
         };
-        pad (2.0, 1, true); // mute acid, then unmute
-        pad (3.3, 1, true);
-        pad (4.0, 4, true); // FILL
-        pad (5.1, 4, false);
-        pad (5.5, 5, true); // STUTTER
-        pad (6.9, 5, false);
-        pad (7.3, 6, true); // BUILD, then DROP
-        pad (9.6, 6, false);
-        pad (10.2, 7, true); // NEXT PHRASE, then the next candidate
-        pad (11.9, 7, true);
+        pad (2.0, MuteAcidPad, true); // mute acid, then unmute
+        pad (3.3, MuteAcidPad, true);
+        pad (4.0, FillPad, true); // FILL
+        pad (5.1, FillPad, false);
+        pad (5.5, StutterPad, true); // STUTTER
+        pad (6.9, StutterPad, false);
+        pad (7.3, BuildDropPad, true); // BUILD, then DROP
+        pad (9.6, BuildDropPad, false);
+        pad (10.2, NextPhrasePad, true); // NEXT PHRASE, then the next candidate
+        pad (11.9, NextPhrasePad, true);
 
         events.push_back ({ 1.5, [] (Engine& e) { post (e, CommandKind::StoreScene, 1); } });
         events.push_back ({ 8.5, [] (Engine& e) { post (e, CommandKind::DiceDrums); } });

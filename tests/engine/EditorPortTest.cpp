@@ -25,7 +25,7 @@ TEST_F (EditorPortFixture, SnapshotIsOneConsistentCopy)
 {
     port.post (CommandKind::EditStep, 0, 3, 1);
     port.post (CommandKind::StoreScene, 1);
-    port.post (CommandKind::Pad, 0, 1);
+    port.post (CommandKind::Pad, MuteDrumsPad, 1);
     port.post (CommandKind::PlayStop);
     block();
     port.refresh (snapshot);
@@ -50,7 +50,7 @@ TEST_F (EditorPortFixture, FetchSaysWhetherAnythingNewWasPublished)
     EXPECT_FALSE (h.engine->fetchEditorView()) << "nothing published since the last fetch";
     block();
     EXPECT_FALSE (h.engine->fetchEditorView()) << "a block that changed nothing publishes nothing";
-    port.post (CommandKind::Pad, 1, 1);
+    port.post (CommandKind::Pad, MuteAcidPad, 1);
     block();
     EXPECT_TRUE (h.engine->fetchEditorView());
     EXPECT_TRUE (h.engine->editorView().muted[1]);

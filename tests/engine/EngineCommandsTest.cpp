@@ -293,7 +293,7 @@ TEST_F (EngineFixture, OutOfRangeArgumentsAreIgnored)
     post (CommandKind::EditStep, 4, 0, 0);
     post (CommandKind::EditStep, -1, 0, 0);
     post (CommandKind::EditStep, 0, 0, 8);
-    post (CommandKind::Pad, 8, 1);
+    post (CommandKind::Pad, kNumPads, 1);
     post (CommandKind::Pad, -1, 1);
     engine->phrases.active = true;
     engine->phrases.index = 0;
@@ -333,10 +333,10 @@ TEST_F (EngineFixture, TryAndKeepPhrase)
 
 TEST_F (EngineFixture, PadsFlipMutesAndHoldPerformancePads)
 {
-    post (CommandKind::Pad, 2, 1);
-    post (CommandKind::Pad, 2, 0);
-    post (CommandKind::Pad, 4, 1);
-    post (CommandKind::Pad, 6, 1);
+    post (CommandKind::Pad, MuteBassPad, 1);
+    post (CommandKind::Pad, MuteBassPad, 0);
+    post (CommandKind::Pad, FillPad, 1);
+    post (CommandKind::Pad, BuildDropPad, 1);
     runBlock();
     EXPECT_TRUE (engine->pads.muted[2]);
     EXPECT_FALSE (engine->pads.padHeld[2]) << "mute pads leave padHeld alone";
@@ -344,7 +344,7 @@ TEST_F (EngineFixture, PadsFlipMutesAndHoldPerformancePads)
     EXPECT_TRUE (engine->pads.padHeld[4]);
     EXPECT_TRUE (engine->pads.buildActive);
 
-    post (CommandKind::Pad, 6, 0);
+    post (CommandKind::Pad, BuildDropPad, 0);
     runBlock (0);
     EXPECT_FALSE (engine->pads.buildActive);
     EXPECT_EQ (1.0f, engine->pads.dropLevel);

@@ -309,8 +309,8 @@ TEST_F (Generation, PhrasesAuditionAndKeep)
 TEST_F (Generation, NextPhrasePadStartsThenCycles)
 {
     run (CommandKind::Summon, 21);
-    engine->postCommand (CommandKind::Pad, 7, 1);
-    run (CommandKind::Pad, 7); // and released
+    engine->postCommand (CommandKind::Pad, NextPhrasePad, 1);
+    run (CommandKind::Pad, NextPhrasePad); // and released
     EXPECT_TRUE (engine->phrases.active);
     EXPECT_EQ (0, engine->phrases.index);
     EXPECT_EQ (status(), (EngineStatus { StatusCode::NextPhrases }));
@@ -318,8 +318,8 @@ TEST_F (Generation, NextPhrasePadStartsThenCycles)
 
     for (int expected : { 1, 2, 0 })
     {
-        engine->postCommand (CommandKind::Pad, 7, 1);
-        engine->postCommand (CommandKind::Pad, 7, 0);
+        engine->postCommand (CommandKind::Pad, NextPhrasePad, 1);
+        engine->postCommand (CommandKind::Pad, NextPhrasePad, 0);
         float l[16], r[16];
         engine->render (l, r, 16, false, 0.0, 0.0);
         EXPECT_EQ (expected, engine->phrases.index);

@@ -10,7 +10,7 @@ using korvelle::testing::EngineHarness;
 TEST (Pads, FillPlaysItsBarPattern)
 {
     EngineHarness h;
-    h.post (CommandKind::Pad, 4, 1);
+    h.post (CommandKind::Pad, FillPad, 1);
     h.play();
     for (int n = 0; n < 16;)
     {
@@ -31,7 +31,7 @@ TEST (Pads, BuildHeldFiveSecondsRatchetsAtFullVelocity)
     EngineHarness h;
     h.play();
     h.tick();
-    h.post (CommandKind::Pad, 6, 1);
+    h.post (CommandKind::Pad, BuildDropPad, 1);
     for (int i = 0; i < 5 * 48000; ++i)
         h.tick();
     while (! h.tick()) {}
@@ -68,9 +68,9 @@ TEST (Pads, DropSilencesDrumsAcidAndBassForOneBeat)
         h.step (LeadTrack, k).notes[0] = 72;
     }
     h.play();
-    h.post (CommandKind::Pad, 6, 1);
+    h.post (CommandKind::Pad, BuildDropPad, 1);
     h.stepStarts (2);
-    h.post (CommandKind::Pad, 6, 0); // drop at the start of the block before step 2
+    h.post (CommandKind::Pad, BuildDropPad, 0); // drop at the start of the block before step 2
     std::vector<bool> drums, lead;
     for (int n = 0; n < 6;)
     {
@@ -95,8 +95,8 @@ TEST (Pads, DropSilencesDrumsAcidAndBassForOneBeat)
 TEST (Pads, DropLevelFallsOverHalfABar)
 {
     EngineHarness h;
-    h.post (CommandKind::Pad, 6, 1);
-    h.post (CommandKind::Pad, 6, 0);
+    h.post (CommandKind::Pad, BuildDropPad, 1);
+    h.post (CommandKind::Pad, BuildDropPad, 0);
     long aboveHalf = 0, aboveZero = 0;
     for (int i = 0; i < 60000; ++i)
     {
@@ -115,7 +115,7 @@ TEST (Pads, StutterLoopsTheLastStretch)
     h.engine->pattern.tempo = 120.0f;
     h.hostTempo = 0.0;
     h.tick();
-    h.post (CommandKind::Pad, 5, 1);
+    h.post (CommandKind::Pad, StutterPad, 1);
     h.tick();
     EXPECT_EQ (12000, h.engine->pads.stutter.loopLength);
     EXPECT_TRUE (h.engine->pads.stutter.on);
@@ -124,10 +124,10 @@ TEST (Pads, StutterLoopsTheLastStretch)
     h.engine->settings.stutRate = 0.125f;
     h.hostTempo = 400.0;
     h.tick();
-    h.post (CommandKind::Pad, 5, 1);
+    h.post (CommandKind::Pad, StutterPad, 1);
     h.tick();
     EXPECT_EQ (900, h.engine->pads.stutter.loopLength);
-    h.post (CommandKind::Pad, 5, 0);
+    h.post (CommandKind::Pad, StutterPad, 0);
     h.tick();
     EXPECT_FALSE (h.engine->pads.stutter.on);
 }

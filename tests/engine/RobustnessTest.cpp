@@ -113,7 +113,7 @@ TEST (Robustness, RandomisedLongRendersStayFiniteBoundedAndAllocationFree)
                 case 3: e.postCommand (CommandKind::EditStep, (int) (rng() % 4), (int) (rng() % 64), (int) (rng() % 8)); break;
                 case 4: e.postCommand (CommandKind::Undo); break;
                 case 5: e.keyLead ((float) (40 + rng() % 40), 1.0f); e.keyAcid (45.0f, true, true); e.keyDrum ((int) (rng() % 8), 1.0f); break;
-                case 6: e.padTrigger (5, rng() % 2 == 0); break;
+                case 6: e.padTrigger (StutterPad, rng() % 2 == 0); break;
                 default: e.postCommand (static_cast<CommandKind> (rng() % 30)); break;
             }
             const bool hostPlaying = rng() % 3 != 0;

@@ -184,9 +184,9 @@ namespace
                              renderUntil (h, out, 2 * 48000);
                              h.post (CommandKind::QueueScene, 2);
                              renderUntil (h, out, 4 * 48000 + 1234);
-                             h.engine->padTrigger (5, true);
+                             h.engine->padTrigger (StutterPad, true);
                              renderUntil (h, out, 5 * 48000);
-                             h.engine->padTrigger (5, false);
+                             h.engine->padTrigger (StutterPad, false);
                              renderUntil (h, out, 8 * 48000);
                          }, 16 });
     }
@@ -286,16 +286,16 @@ namespace
                              } });
         list.push_back ({ "stutter", 30000, [] (EngineHarness& h, Render& out) {
                              playPattern (h, out, 12000);
-                             h.engine->padTrigger (5, true);
+                             h.engine->padTrigger (StutterPad, true);
                              renderUntil (h, out, 26000);
-                             h.engine->padTrigger (5, false);
+                             h.engine->padTrigger (StutterPad, false);
                              renderUntil (h, out, 30000);
                          } });
         list.push_back ({ "buildDrop", 40000, [] (EngineHarness& h, Render& out) {
                              playPattern (h, out, 6000);
-                             h.engine->padTrigger (6, true);
+                             h.engine->padTrigger (BuildDropPad, true);
                              renderUntil (h, out, 30000);
-                             h.engine->padTrigger (6, false);
+                             h.engine->padTrigger (BuildDropPad, false);
                              renderUntil (h, out, 40000);
                          } });
         addLongScenes (list);

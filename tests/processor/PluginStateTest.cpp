@@ -274,8 +274,8 @@ TEST_F (PluginState, MalformedBlocksLoadSafely)
         fresh.engine().postCommand (CommandKind::PlayStop);
         for (auto kind : { CommandKind::NextPhrases, CommandKind::DiceDrums, CommandKind::DiceAcid, CommandKind::KeepPhrase })
             fresh.engine().postCommand (kind);
-        fresh.engine().postCommand (CommandKind::Pad, 7, 1); // NEXT PHRASE
-        fresh.engine().postCommand (CommandKind::Pad, 7, 0);
+        fresh.engine().postCommand (CommandKind::Pad, NextPhrasePad, 1); // NEXT PHRASE
+        fresh.engine().postCommand (CommandKind::Pad, NextPhrasePad, 0);
         for (int b = 0; b < 200; ++b)
         {
             fresh.block();
