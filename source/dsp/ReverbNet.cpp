@@ -122,7 +122,6 @@ void ReverbNet::process (const float* send, const EngineSettings& s, float* outL
 
 float ReverbNet::processInFull (const float* send, const EngineSettings& s, float* outL, float* outR, int numSamples) noexcept
 {
-
     const float frac = 0.5f + 0.5f * s.revSize;
     const float damp = 1.0f - (0.15f + 0.6f * s.revDamp);
     const float keep = 1.0f - damp;
