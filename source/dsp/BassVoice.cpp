@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace korvelle
 {
@@ -28,98 +29,214 @@ void triggerBass (BassVoice& v, float note, float velocity, bool legato, const B
 
 namespace
 {
-// What stays fixed over a run of samples.
-struct BassRun
-{
-    float secondsPerSample, detune, inverseDetune, driveGain, driveLevel;
-};
+// A run is worked through a piece at a time, each stage over the whole piece
+// before the next: the envelopes, the pitch and the level (short chains from
+// sample to sample), the phases (a chain of one addition), the waveforms and
+// the filter's coefficients (no chain at all: the processor works on several
+// samples at once), then the filter. Every sample is computed as the
+// one-sample formulas compute it, whatever the piece or run it falls in.
+constexpr int kPiece = 64;
 
-// The filter of RUBBER WAH and SLAP follows the velocity envelope every
-// sample: its cut-off and Q at a sample.
-struct Cutoff
-{
-    float frequency, q;
-};
+// The stages below assume phases in [0, 1], where the waveforms need no
+// wrap of their own; a phase outside (an increment of a whole turn or more,
+// at a sample rate far below the pitch) is worked out again by the
+// oscillators' own formulas.
+inline bool inUnit (float phase) noexcept { return (phase >= 0.0f) & (phase <= 1.0f); }
 
-template <int32_t Mode>
-Cutoff envelopeCutoff (const BassSettings& s, float vel) noexcept
+// Each sample's phase, as each oscillator reads it before it moves on, for
+// N oscillators at once: their chains of additions overlap instead of
+// following one another. True if every phase lies in [0, 1].
+template <int N>
+inline bool phasesOf (float* const (&phases)[N], const float* const (&increments)[N], float* const (&at)[N], int n) noexcept
 {
-    if constexpr (Mode == RubberWahBass)
-        return { 150.0f * fastExp2 (vel * s.bassWah * 4.0f + s.bassCut * 3.0f), s.bassWah * 4.0f + 2.5f };
-    else
-        return { 90.0f * fastExp2 (s.bassCut * 2.5f + vel * 5.0f), 1.2f };
+    float p[N];
+    for (int k = 0; k < N; ++k)
+        p[k] = *phases[k];
+    int outside = 0;
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < N; ++k)
+        {
+            at[k][i] = p[k];
+            outside |= ! inUnit (p[k]);
+            advancePhase (p[k], increments[k][i]);
+        }
+    for (int k = 0; k < N; ++k)
+        *phases[k] = p[k];
+    return outside == 0;
 }
 
-// One sample in one mode, made for loops that keep the mode for a run of
-// samples; p and vel are the pluck and velocity envelopes at this sample,
-// filter the envelope-following filter's coefficients (where the mode has one).
-template <int32_t Mode>
-[[gnu::always_inline]] inline float bassSample (BassVoice& v, const BassSettings& s, const BassRun& run, float p, float vel,
-                                                const Svf::Coefficients& filter) noexcept
+// sineOfTurns for a phase in [-0.5, 1.5), without its guard.
+inline float sineInRange (float p) noexcept
 {
-    const float sr = v.sampleRate;
-    v.freq = glide (v.freq, v.targetFreq, s.bassGlide * 0.15f + 0.002f, sr, v.glideMemo);
-    const float dt = v.freq * run.secondsPerSample;
+    const float back = p - 1.0f;
+    const float x = p < 0.5f ? p : back;
+    const float a = std::abs (x);
+    const float b = std::min (a, 0.5f - a);
+    const float z = b * b;
+    float r = kSineTerms[0];
+    for (int i = 1; i < 6; ++i)
+        r = r * z + kSineTerms[i];
+    return std::copysign (r * b, x);
+}
 
-    float out = 0.0f;
-    switch (Mode)
-    {
-        case SubBass:
-            out = 0.9f * oscSine (v.phaseA, dt) + 0.12f * oscTriangle (v.phaseB, 2.0f * dt);
-            break;
-        case ReeseBass:
-        {
-            const float x = 0.5f * (oscSaw (v.phaseA, dt * run.detune) + oscSaw (v.phaseB, dt * run.inverseDetune))
-                            + 0.5f * oscSine (v.phaseC, dt * 0.5f);
-            v.filter.setup (s.bassCut * 1800.0f + 120.0f, 0.9f, sr);
-            out = v.filter.tick (x).lp;
-            break;
-        }
-        case RubberWahBass:
-        {
-            // The pitch dips by up to 9 % as the note starts.
-            const float d = v.freq * (1.0f - 0.09f * p) * run.secondsPerSample;
-            const float x = 0.7f * oscSaw (v.phaseA, d) + 0.4f * oscPulse (v.phaseB, d / 2.0f, 0.35f);
-            v.filter.use (filter);
-            const auto o = v.filter.tick (x);
-            out = 0.6f * o.lp + 1.1f * o.bp;
-            break;
-        }
-        case SlapBass:
-        {
-            // The pitch kicks up by up to 5 % as the note starts.
-            const float d = v.freq * (1.0f + 0.05f * p) * run.secondsPerSample;
-            const float x = 0.6f * oscSaw (v.phaseA, d) + 0.3f * oscPulse (v.phaseB, d, 0.25f);
-            v.filter.use (filter);
-            out = v.filter.tick (x).lp + 0.4f * oscSine (v.phaseC, d);
-            break;
-        }
-        case FmBass:
-        {
-            const float mod = oscSine (v.phaseD, 2.0f * dt);
-            nudgePhase (v.phaseA, mod, (vel * 4.0f * s.bassWah + 1.0f) * 0.02f);
-            out = oscSine (v.phaseA, dt);
-            break;
-        }
-        default:
-            break;
-    }
+// blepResidual, both sides computed and one chosen: no branch to mispredict,
+// and several samples at once.
+inline float blepChosen (float t, float dt) noexcept
+{
+    const float rising = t / dt;
+    const float falling = (t - 1.0f) / dt;
+    const float before = 2.0f * rising - rising * rising - 1.0f;
+    const float after = falling * falling + 2.0f * falling + 1.0f;
+    const bool early = t < dt, late = t > 1.0f - dt;
+    return early ? before : (late ? after : 0.0f);
+}
 
-    float amp = 1.0f;
-    if (v.gateOpen)
-    {
-        v.ampHold = 1.0f;
-    }
+inline float sawAt (float phase, float dt) noexcept { return 2.0f * phase - 1.0f - blepChosen (phase, dt); }
+
+// oscPulse for a phase in [0, 1] (so phase + 1 - width lies in [0, 2)).
+inline float pulseAt (float phase, float dt, float width) noexcept
+{
+    const float shifted = phase + 1.0f - width;
+    const float back = shifted - 1.0f;
+    const float wrapped = shifted >= 1.0f ? back : shifted;
+    return (phase < width ? 1.0f : -1.0f) + blepChosen (phase, dt) - blepChosen (wrapped, dt);
+}
+
+inline float triangleAt (float phase) noexcept { return 4.0f * std::abs (phase - 0.5f) - 1.0f; }
+
+// fastExp2 for x in (-126, 127), without its guard.
+inline float exp2InRange (float x) noexcept
+{
+    constexpr float kRound = 12582912.0f;
+    const float whole = (x + kRound) - kRound;
+    const float r = x - whole;
+    float p = kExp2Terms[0];
+    for (int i = 1; i < 8; ++i)
+        p = p * r + kExp2Terms[i];
+    const int32_t bits = (static_cast<int32_t> (whole) + 127) << 23;
+    float scale;
+    std::memcpy (&scale, &bits, sizeof scale);
+    return p * scale;
+}
+
+// fastTan with both sides of its reflection computed and one chosen.
+inline float tanChosen (float x) noexcept
+{
+    const bool reflect = x > 0.78539816339744830962f;
+    const float reflected = 1.57079632679489661923f - x;
+    const float y = reflect ? reflected : x;
+    const float z = y * y;
+    float t = kTanTerms[0];
+    for (int i = 1; i < 6; ++i)
+        t = t * z + kTanTerms[i];
+    t = t * z * y + y;
+    const float inverse = 1.0f / t;
+    return reflect ? inverse : t;
+}
+
+// The filter of RUBBER WAH and SLAP follows the velocity envelope every
+// sample: its cut-off is base x 2^exponent, its Q fixed over a run.
+template <int32_t Mode>
+float cutoffExponent (const BassSettings& s, float vel) noexcept
+{
+    if constexpr (Mode == RubberWahBass)
+        return vel * s.bassWah * 4.0f + s.bassCut * 3.0f;
     else
-    {
-        v.ampHold *= v.releaseMemo (-1.0f / (sr * 0.06f), expOf); // 60 ms release
-        amp = v.ampHold;
-    }
-    out *= amp;
+        return s.bassCut * 2.5f + vel * 5.0f;
+}
 
-    if (s.bassDrive > 0.01f)
-        out = softClip (run.driveGain * out) * run.driveLevel;
-    return out;
+template <int32_t Mode>
+constexpr float cutoffBase = Mode == RubberWahBass ? 150.0f : 90.0f;
+
+template <int32_t Mode>
+float cutoffQ (const BassSettings& s) noexcept
+{
+    return Mode == RubberWahBass ? s.bassWah * 4.0f + 2.5f : 1.2f;
+}
+
+// The filter's coefficients at each sample of a piece, one array for each.
+template <int32_t Mode>
+void filterCoefficients (const BassSettings& s, const float* velocity, float sampleRate, float* a1, float* a2, float* a3,
+                         int n) noexcept
+{
+    const float damping = Svf::dampingFor (cutoffQ<Mode> (s));
+    const float highest = 0.45f * sampleRate;
+    float frequency[kPiece];
+    int wild = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        const float e = cutoffExponent<Mode> (s, velocity[i]);
+        wild |= ! ((e > -126.0f) & (e < 127.0f));
+        frequency[i] = cutoffBase<Mode> * exp2InRange (e);
+    }
+    if (wild)
+        for (int i = 0; i < n; ++i)
+            frequency[i] = cutoffBase<Mode> * fastExp2 (cutoffExponent<Mode> (s, velocity[i]));
+    // Svf::coefficientsFor, written out so that it runs on several samples at once.
+    for (int i = 0; i < n; ++i)
+    {
+        const float capped = std::min (frequency[i], highest);
+        const float f = frequency[i] < 10.0f ? 10.0f : capped;
+        const float g = tanChosen (3.14159265358979323846f * f / sampleRate);
+        const float b1 = 1.0f / (1.0f + g * (g + damping));
+        const float b2 = g * b1;
+        a1[i] = b1;
+        a2[i] = b2;
+        a3[i] = g * b2;
+    }
+}
+
+// The waveforms read at a phase: TameShapes for phases in [0, 1], ExactShapes
+// (the oscillators' own formulas) for any. Both give the same bits where
+// both apply.
+struct TameShapes
+{
+    static float sine (float p) noexcept { return sineInRange (p); }
+    static float triangle (float p) noexcept { return triangleAt (p); }
+    static float saw (float p, float dt) noexcept { return sawAt (p, dt); }
+    static float pulse (float p, float dt, float width) noexcept { return pulseAt (p, dt, width); }
+};
+
+struct ExactShapes
+{
+    static float sine (float p) noexcept { return oscSine (p, 0.0f); }
+    static float triangle (float p) noexcept { return oscTriangle (p, 0.0f); }
+    static float saw (float p, float dt) noexcept { return oscSaw (p, dt); }
+    static float pulse (float p, float dt, float width) noexcept { return oscPulse (p, dt, width); }
+};
+
+// One piece's samples, stage by stage.
+struct BassPiece
+{
+    float pluck[kPiece], velocity[kPiece], freq[kPiece], amp[kPiece];
+    float incA[kPiece], incB[kPiece], incC[kPiece];
+    float atA[kPiece], atB[kPiece], atC[kPiece];
+    float signal[kPiece], afterFilter[kPiece];
+};
+
+// The oscillators' mix at each sample of a piece, before any filter: what
+// the oscillators give once their phases are known.
+template <int32_t Mode, typename Shapes>
+void mixOscillators (BassPiece& b, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        if constexpr (Mode == SubBass)
+            b.signal[i] = 0.9f * Shapes::sine (b.atA[i]) + 0.12f * Shapes::triangle (b.atB[i]);
+        else if constexpr (Mode == ReeseBass)
+            b.signal[i] = 0.5f * (Shapes::saw (b.atA[i], b.incA[i]) + Shapes::saw (b.atB[i], b.incB[i]))
+                          + 0.5f * Shapes::sine (b.atC[i]);
+        else if constexpr (Mode == RubberWahBass)
+            b.signal[i] = 0.7f * Shapes::saw (b.atA[i], b.incA[i]) + 0.4f * Shapes::pulse (b.atB[i], b.incB[i], 0.35f);
+        else if constexpr (Mode == SlapBass)
+        {
+            // The sine joins after the filter.
+            b.signal[i] = 0.6f * Shapes::saw (b.atA[i], b.incA[i]) + 0.3f * Shapes::pulse (b.atB[i], b.incA[i], 0.25f);
+            b.afterFilter[i] = 0.4f * Shapes::sine (b.atC[i]);
+        }
+        else if constexpr (Mode == FmBass)
+            b.signal[i] = Shapes::sine (b.atA[i]);
+    }
 }
 
 // A voice whose gate is closed and whose release has run down to exactly 0
@@ -193,41 +310,195 @@ void bassRun (BassVoice& v, const BassSettings& s, float* __restrict out, int nu
             bassIdle<Mode> (v, s, out, numSamples);
             return;
         }
-    const float detune = s.bassDetune * 0.012f + 1.0f;
-    const BassRun run { 1.0f / v.sampleRate, detune, 1.0f / detune, s.bassDrive * 5.0f + 1.0f, 1.0f / (s.bassDrive + 1.0f) };
+    if (numSamples <= 0)
+        return;
+    constexpr bool filtered = Mode == ReeseBass || Mode == RubberWahBass || Mode == SlapBass;
     constexpr bool followsEnvelope = Mode == RubberWahBass || Mode == SlapBass;
-    // A piece at a time: first the envelopes and, where the filter follows
-    // them, its coefficients, then the voice. The coefficients are a long
-    // chain of arithmetic for each sample; in a loop of their own the
-    // processor works on many samples' chains at once instead of waiting
-    // for each inside the voice's loop.
-    constexpr int kPiece = 64;
-    float pluck[kPiece], velocity[kPiece];
-    Svf::Coefficients filters[followsEnvelope ? kPiece : 1] {};
-    Cutoff last {};
+    constexpr bool sounds = Mode >= SubBass && Mode < kNumBassModes;
+    const float sr = v.sampleRate;
+    const float secondsPerSample = 1.0f / sr;
+    const float detune = s.bassDetune * 0.012f + 1.0f;
+    const float inverseDetune = 1.0f / detune;
+    const bool driven = s.bassDrive > 0.01f;
+    const float driveGain = s.bassDrive * 5.0f + 1.0f, driveLevel = 1.0f / (s.bassDrive + 1.0f);
+    const float glideCoef = v.glideMemo (-1.0f / ((s.bassGlide * 0.15f + 0.002f) * sr), expOf);
+    const float releaseCoef = v.gateOpen ? 1.0f : v.releaseMemo (-1.0f / (sr * 0.06f), expOf); // 60 ms release
+    const float target = v.targetFreq;
+    if constexpr (Mode == ReeseBass)
+        v.filter.setup (s.bassCut * 1800.0f + 120.0f, 0.9f, sr);
+
+    // The state a run moves, in registers.
+    float freq = v.freq, ampHold = v.ampHold;
+    float phaseA = v.phaseA, phaseB = v.phaseB, phaseC = v.phaseC, phaseD = v.phaseD;
+    AdEnvelope pluckEnv = v.pluckEnv, velEnv = v.velEnv;
+    Svf filter = v.filter;
+
+    BassPiece b;
+    float a1[followsEnvelope ? kPiece : 1], a2[followsEnvelope ? kPiece : 1], a3[followsEnvelope ? kPiece : 1];
     for (int from = 0; from < numSamples; from += kPiece)
     {
         const int n = std::min (kPiece, numSamples - from);
-        for (int i = 0; i < n; ++i)
+        // The envelopes and the release, side by side.
+        if (v.gateOpen)
         {
-            pluck[i] = v.pluckEnv.next();
-            velocity[i] = v.velEnv.next();
+            ampHold = 1.0f;
+            for (int i = 0; i < n; ++i)
+            {
+                b.pluck[i] = pluckEnv.next();
+                b.velocity[i] = velEnv.next();
+                b.amp[i] = 1.0f;
+            }
         }
-        if constexpr (followsEnvelope)
+        else
         {
             for (int i = 0; i < n; ++i)
             {
-                last = envelopeCutoff<Mode> (s, velocity[i]);
-                filters[i] = Svf::coefficientsFor (last.frequency, last.q, v.sampleRate);
+                b.pluck[i] = pluckEnv.next();
+                b.velocity[i] = velEnv.next();
+                ampHold *= releaseCoef;
+                b.amp[i] = ampHold;
             }
         }
+        // The glide, until it stands still: once a step leaves the pitch
+        // where it was, every later one does too.
+        {
+            int i = 0;
+            for (; i < n; ++i)
+            {
+                const float next = (1.0f - glideCoef) * (target - freq) + freq;
+                b.freq[i] = next;
+                if (next == freq)
+                    break;
+                freq = next;
+            }
+            for (; i < n; ++i)
+                b.freq[i] = freq;
+        }
+        if constexpr (! sounds)
+        {
+            std::fill (out + from, out + from + n, 0.0f);
+            continue;
+        }
+
+        // The phases, oscillator by oscillator.
+        bool tame = true;
+        if constexpr (Mode == SubBass)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                b.incA[i] = b.freq[i] * secondsPerSample;
+                b.incB[i] = 2.0f * b.incA[i];
+            }
+            tame = phasesOf<2> ({ &phaseA, &phaseB }, { b.incA, b.incB }, { b.atA, b.atB }, n);
+        }
+        else if constexpr (Mode == ReeseBass)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                const float dt = b.freq[i] * secondsPerSample;
+                b.incA[i] = dt * detune;
+                b.incB[i] = dt * inverseDetune;
+                b.incC[i] = dt * 0.5f;
+            }
+            tame = phasesOf<3> ({ &phaseA, &phaseB, &phaseC }, { b.incA, b.incB, b.incC }, { b.atA, b.atB, b.atC }, n);
+        }
+        else if constexpr (Mode == RubberWahBass)
+        {
+            // The pitch dips by up to 9 % as the note starts.
+            for (int i = 0; i < n; ++i)
+            {
+                b.incA[i] = b.freq[i] * (1.0f - 0.09f * b.pluck[i]) * secondsPerSample;
+                b.incB[i] = b.incA[i] / 2.0f;
+            }
+            tame = phasesOf<2> ({ &phaseA, &phaseB }, { b.incA, b.incB }, { b.atA, b.atB }, n);
+        }
+        else if constexpr (Mode == SlapBass)
+        {
+            // The pitch kicks up by up to 5 % as the note starts.
+            for (int i = 0; i < n; ++i)
+                b.incA[i] = b.freq[i] * (1.0f + 0.05f * b.pluck[i]) * secondsPerSample;
+            tame = phasesOf<3> ({ &phaseA, &phaseB, &phaseC }, { b.incA, b.incA, b.incA }, { b.atA, b.atB, b.atC }, n);
+        }
+        else if constexpr (Mode == FmBass)
+        {
+            // The modulator, then the carrier, which it nudges before each
+            // sample is read.
+            for (int i = 0; i < n; ++i)
+                b.incB[i] = 2.0f * (b.freq[i] * secondsPerSample);
+            if (phasesOf<1> ({ &phaseD }, { b.incB }, { b.atB }, n))
+                for (int i = 0; i < n; ++i)
+                    b.incC[i] = sineInRange (b.atB[i]);
+            else
+                for (int i = 0; i < n; ++i)
+                    b.incC[i] = sineOfTurns (b.atB[i]);
+            for (int i = 0; i < n; ++i)
+                b.incC[i] *= (b.velocity[i] * 4.0f * s.bassWah + 1.0f) * 0.02f;
+            float p = phaseA;
+            int outside = 0;
+            for (int i = 0; i < n; ++i)
+            {
+                advancePhase (p, b.incC[i]);
+                b.atA[i] = p;
+                outside |= ! inUnit (p);
+                advancePhase (p, b.freq[i] * secondsPerSample);
+            }
+            phaseA = p;
+            tame = outside == 0;
+        }
+        if (tame)
+            mixOscillators<Mode, TameShapes> (b, n);
+        else
+            mixOscillators<Mode, ExactShapes> (b, n);
+
+        float* const o = out + from;
+        if constexpr (Mode == ReeseBass)
+        {
+            for (int i = 0; i < n; ++i)
+                o[i] = filter.tick (b.signal[i]).lp;
+        }
+        else if constexpr (followsEnvelope)
+        {
+            filterCoefficients<Mode> (s, b.velocity, sr, a1, a2, a3, n);
+            for (int i = 0; i < n; ++i)
+            {
+                filter.a1 = a1[i];
+                filter.a2 = a2[i];
+                filter.a3 = a3[i];
+                const auto f = filter.tick (b.signal[i]);
+                if constexpr (Mode == RubberWahBass)
+                    o[i] = 0.6f * f.lp + 1.1f * f.bp;
+                else
+                    o[i] = f.lp + b.afterFilter[i];
+            }
+        }
+        else
+        {
+            std::copy (b.signal, b.signal + n, o);
+        }
         for (int i = 0; i < n; ++i)
-            out[from + i] = bassSample<Mode> (v, s, run, pluck[i], velocity[i], filters[followsEnvelope ? i : 0]);
+            o[i] *= b.amp[i];
+        if (driven)
+            for (int i = 0; i < n; ++i)
+                o[i] = softClip (driveGain * o[i]) * driveLevel;
     }
+
+    v.freq = freq;
+    v.ampHold = ampHold;
+    v.phaseA = phaseA;
+    v.phaseB = phaseB;
+    v.phaseC = phaseC;
+    v.phaseD = phaseD;
+    v.pluckEnv = pluckEnv;
+    v.velEnv = velEnv;
+    if constexpr (filtered)
+        v.filter = filter;
     // Leaves the filter as setting it up every sample would have.
     if constexpr (followsEnvelope)
-        if (numSamples > 0)
-            v.filter.setup (last.frequency, last.q, v.sampleRate);
+    {
+        v.filter.use ({ filter.a1, filter.a2, filter.a3 });
+        v.filter.setup (cutoffBase<Mode> * fastExp2 (cutoffExponent<Mode> (s, b.velocity[(numSamples - 1) % kPiece])),
+                        cutoffQ<Mode> (s), sr);
+    }
 }
 }
 
