@@ -197,3 +197,52 @@ TEST (BassVoice, ASilentVoiceSkipsOnlyWhatNobodyHears)
                 ASSERT_EQ (full[i], skipping[i]) << "mode " << mode << (gliding ? ", gliding" : "") << ", sample " << i;
         }
 }
+
+TEST (BassVoice, RunsOfAnyLengthGiveTheSameSamples)
+{
+    // The voice works through a run in pieces and takes short cuts where a
+    // piece allows (a glide that has arrived, phases that stay within a
+    // turn, a filter exponent the fast power of two covers): a run's length
+    // must not change a sample. Notes, ties and releases land on the same
+    // samples whatever the runs; the last two cases drive the phases past a
+    // whole turn a sample and the cut-off's exponent out of range.
+    struct Case { float rate, lowest, cut; };
+    const DenormalGuard noDenormals;
+    for (const auto& c : { Case { kRate, 28.0f, 0.5f }, Case { 8000.0f, 110.0f, 0.5f }, Case { kRate, 40.0f, 50.0f } })
+        for (int mode = 0; mode < 5; ++mode)
+        {
+            BassSettings s;
+            s.bassMode = mode;
+            s.bassGlide = 0.3f;
+            s.bassWah = 0.8f;
+            s.bassCut = c.cut;
+            const auto play = [&] (int run) {
+                BassVoice v;
+                v.sampleRate = c.rate;
+                std::vector<float> out (30000);
+                for (int at = 0; at < (int) out.size();)
+                {
+                    if (at % 2500 == 0)
+                    {
+                        const int k = at / 2500;
+                        if (k % 3 == 2)
+                            releaseBass (v);
+                        else
+                            triggerBass (v, c.lowest + (float) (k * 7 % 19), 0.5f + 0.1f * (float) (k % 5), k % 4 == 1, s);
+                    }
+                    const int n = std::min ({ run, (int) out.size() - at, 2500 - at % 2500 });
+                    renderBassInto (v, s, out.data() + at, n);
+                    at += n;
+                }
+                return out;
+            };
+            const auto whole = play (1 << 30);
+            for (int run : { 1, 37, 256, 1000, 4096 })
+            {
+                const auto pieces = play (run);
+                for (size_t i = 0; i < whole.size(); ++i)
+                    ASSERT_EQ (whole[i], pieces[i]) << "mode " << mode << ", rate " << c.rate << ", cut " << c.cut
+                                                    << ", runs of " << run << ", sample " << i;
+            }
+        }
+}
