@@ -45,24 +45,44 @@ inline bool inUnit (float phase) noexcept { return (phase >= 0.0f) & (phase <= 1
 
 // Each sample's phase, as each oscillator reads it before it moves on, for
 // N oscillators at once: their chains of additions overlap instead of
-// following one another. True if every phase lies in [0, 1].
+// following one another. True if every phase lies in [0, 1], as it does
+// when each starts there and every increment lies in [0, 1): then a turn
+// needs at most one wrap, and the loop nothing more.
 template <int N>
 inline bool phasesOf (float* const (&phases)[N], const float* const (&increments)[N], float* const (&at)[N], int n) noexcept
 {
     float p[N];
+    int wild = 0;
     for (int k = 0; k < N; ++k)
+    {
         p[k] = *phases[k];
-    int outside = 0;
-    for (int i = 0; i < n; ++i)
-        for (int k = 0; k < N; ++k)
-        {
-            at[k][i] = p[k];
-            outside |= ! inUnit (p[k]);
-            advancePhase (p[k], increments[k][i]);
-        }
+        wild |= ! inUnit (p[k]);
+        for (int i = 0; i < n; ++i)
+            wild |= ! ((increments[k][i] >= 0.0f) & (increments[k][i] < 1.0f));
+    }
+    if (wild)
+    {
+        for (int i = 0; i < n; ++i)
+            for (int k = 0; k < N; ++k)
+            {
+                at[k][i] = p[k];
+                advancePhase (p[k], increments[k][i]);
+            }
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+            for (int k = 0; k < N; ++k)
+            {
+                at[k][i] = p[k];
+                const float next = p[k] + increments[k][i];
+                const float wrapped = next - 1.0f;
+                p[k] = next >= 1.0f ? wrapped : next;
+            }
+    }
     for (int k = 0; k < N; ++k)
         *phases[k] = p[k];
-    return outside == 0;
+    return wild == 0;
 }
 
 // sineOfTurns for a phase in [-0.5, 1.5), without its guard.
@@ -186,6 +206,47 @@ void filterCoefficients (const BassSettings& s, const float* velocity, float sam
     }
 }
 
+// The filter over a piece, given its coefficients at each sample (Moving)
+// or one set for the piece. Its tick is rearranged as the update of its two
+// states, each a sum of three products, so that a sample waits on the last
+// only for a multiplication and two additions (the tick chains five
+// operations); the outputs come after, from the states, several samples at
+// once. It differs from the tick by rounding alone.
+template <bool Moving>
+void filterPiece (Svf& filter, const float* x, const float* a1, const float* a2, const float* a3, float* bp, float* lp,
+                  int n) noexcept
+{
+    float m11[kPiece], m12[kPiece], m22[kPiece], u1[kPiece], u2[kPiece], s1[kPiece], s2[kPiece];
+    for (int i = 0; i < n; ++i)
+    {
+        const int c = Moving ? i : 0;
+        m11[i] = 2.0f * a1[c] - 1.0f;
+        m12[i] = 2.0f * a2[c];
+        m22[i] = 1.0f - 2.0f * a3[c];
+        u1[i] = m12[i] * x[i];
+        u2[i] = 2.0f * a3[c] * x[i];
+    }
+    float ic1 = filter.ic1, ic2 = filter.ic2;
+    for (int i = 0; i < n; ++i)
+    {
+        s1[i] = ic1;
+        s2[i] = ic2;
+        const float next1 = (m11[i] * ic1 - m12[i] * ic2) + u1[i];
+        const float next2 = (m12[i] * ic1 + m22[i] * ic2) + u2[i];
+        ic1 = next1;
+        ic2 = next2;
+    }
+    filter.ic1 = ic1;
+    filter.ic2 = ic2;
+    for (int i = 0; i < n; ++i)
+    {
+        const int c = Moving ? i : 0;
+        const float d = x[i] - s2[i];
+        bp[i] = a1[c] * s1[i] + a2[c] * d;
+        lp[i] = s2[i] + a2[c] * s1[i] + a3[c] * d;
+    }
+}
+
 // The waveforms read at a phase: TameShapes for phases in [0, 1], ExactShapes
 // (the oscillators' own formulas) for any. Both give the same bits where
 // both apply.
@@ -211,7 +272,7 @@ struct BassPiece
     float pluck[kPiece], velocity[kPiece], freq[kPiece], amp[kPiece];
     float incA[kPiece], incB[kPiece], incC[kPiece];
     float atA[kPiece], atB[kPiece], atC[kPiece];
-    float signal[kPiece], afterFilter[kPiece];
+    float signal[kPiece], afterFilter[kPiece], bp[kPiece], lp[kPiece];
 };
 
 // The oscillators' mix at each sample of a piece, before any filter: what
@@ -453,22 +514,19 @@ void bassRun (BassVoice& v, const BassSettings& s, float* __restrict out, int nu
         float* const o = out + from;
         if constexpr (Mode == ReeseBass)
         {
-            for (int i = 0; i < n; ++i)
-                o[i] = filter.tick (b.signal[i]).lp;
+            const float fixed[3] = { filter.a1, filter.a2, filter.a3 };
+            filterPiece<false> (filter, b.signal, &fixed[0], &fixed[1], &fixed[2], b.bp, o, n);
         }
         else if constexpr (followsEnvelope)
         {
             filterCoefficients<Mode> (s, b.velocity, sr, a1, a2, a3, n);
+            filterPiece<true> (filter, b.signal, a1, a2, a3, b.bp, b.lp, n);
             for (int i = 0; i < n; ++i)
             {
-                filter.a1 = a1[i];
-                filter.a2 = a2[i];
-                filter.a3 = a3[i];
-                const auto f = filter.tick (b.signal[i]);
                 if constexpr (Mode == RubberWahBass)
-                    o[i] = 0.6f * f.lp + 1.1f * f.bp;
+                    o[i] = 0.6f * b.lp[i] + 1.1f * b.bp[i];
                 else
-                    o[i] = f.lp + b.afterFilter[i];
+                    o[i] = b.lp[i] + b.afterFilter[i];
             }
         }
         else
@@ -495,7 +553,7 @@ void bassRun (BassVoice& v, const BassSettings& s, float* __restrict out, int nu
     // Leaves the filter as setting it up every sample would have.
     if constexpr (followsEnvelope)
     {
-        v.filter.use ({ filter.a1, filter.a2, filter.a3 });
+        v.filter.use ({ a1[0], a2[0], a3[0] }); // any: the setup below replaces them
         v.filter.setup (cutoffBase<Mode> * fastExp2 (cutoffExponent<Mode> (s, b.velocity[(numSamples - 1) % kPiece])),
                         cutoffQ<Mode> (s), sr);
     }
