@@ -14,8 +14,27 @@ namespace
     constexpr double kRate = 48000.0;
     const char* const kBassModeNames[5] = { "SUB", "REESE", "RUBBER WAH", "SLAP", "FM BASS" };
 
-    void reportRealtimeFactor (benchmark::State& state)
+    // Renders the voice a chunk at a time, in the mode state.range (0) names,
+    // after between (a chunk's number) has played or released its notes.
+    template <typename Between>
+    void renderChunks (benchmark::State& state, Between&& between)
     {
+        using namespace korvelle;
+        BassVoice voice;
+        voice.sampleRate = static_cast<float> (kRate);
+        BassSettings s;
+        s.bassMode = static_cast<int32_t> (state.range (0));
+        std::vector<float> out (kChunk);
+        const DenormalGuard noDenormals; // as the engine renders
+        int chunk = 0;
+        for (auto _ : state)
+        {
+            between (voice, s, chunk++);
+            renderBassInto (voice, s, out.data(), kChunk);
+            benchmark::DoNotOptimize (out.data());
+            benchmark::ClobberMemory();
+        }
+        state.SetLabel (kBassModeNames[state.range (0)]);
         state.counters["realtime_factor"] = benchmark::Counter (
             static_cast<double> (state.iterations()) * kChunk / kRate, benchmark::Counter::kIsRate);
     }
@@ -27,32 +46,17 @@ namespace
     void renderBassLine (benchmark::State& state)
     {
         using namespace korvelle;
-        BassVoice voice;
-        voice.sampleRate = static_cast<float> (kRate);
-        BassSettings s;
-        s.bassMode = static_cast<int32_t> (state.range (0));
-        std::vector<float> out (kChunk);
-        const DenormalGuard noDenormals; // as the engine renders
-        int chunk = 0, note = 0;
-        for (auto _ : state)
-        {
-            const int at = chunk++ % 45; // 45 x 256 = 2 x 5760
+        int note = 0;
+        renderChunks (state, [&note] (BassVoice& voice, const BassSettings& s, int chunk) {
+            const int at = chunk % 45; // 45 x 256 = 2 x 5760
             if (at == 0 || at == 22)
             {
                 ++note;
                 triggerBass (voice, 33.0f + (float) (note * 5 % 17), 0.6f + 0.1f * (float) (note % 4), note % 4 == 3, s);
             }
-            else if (at == 11 || at == 33)
-            {
-                if (note % 4 != 2)
-                    releaseBass (voice);
-            }
-            renderBassInto (voice, s, out.data(), kChunk);
-            benchmark::DoNotOptimize (out.data());
-            benchmark::ClobberMemory();
-        }
-        state.SetLabel (kBassModeNames[state.range (0)]);
-        reportRealtimeFactor (state);
+            else if ((at == 11 || at == 33) && note % 4 != 2)
+                releaseBass (voice);
+        });
     }
     BENCHMARK (renderBassLine)->DenseRange (0, 4);
 
@@ -60,21 +64,7 @@ namespace
     // song costs the bass.
     void renderBassSilent (benchmark::State& state)
     {
-        using namespace korvelle;
-        BassVoice voice;
-        voice.sampleRate = static_cast<float> (kRate);
-        BassSettings s;
-        s.bassMode = static_cast<int32_t> (state.range (0));
-        std::vector<float> out (kChunk);
-        const DenormalGuard noDenormals;
-        for (auto _ : state)
-        {
-            renderBassInto (voice, s, out.data(), kChunk);
-            benchmark::DoNotOptimize (out.data());
-            benchmark::ClobberMemory();
-        }
-        state.SetLabel (kBassModeNames[state.range (0)]);
-        reportRealtimeFactor (state);
+        renderChunks (state, [] (korvelle::BassVoice&, const korvelle::BassSettings&, int) {});
     }
     BENCHMARK (renderBassSilent)->DenseRange (0, 4);
 }

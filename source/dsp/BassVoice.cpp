@@ -124,21 +124,6 @@ inline float pulseAt (float phase, float dt, float width) noexcept
 
 inline float triangleAt (float phase) noexcept { return 4.0f * std::abs (phase - 0.5f) - 1.0f; }
 
-// fastExp2 for x in (-126, 127), without its guard.
-inline float exp2InRange (float x) noexcept
-{
-    constexpr float kRound = 12582912.0f;
-    const float whole = (x + kRound) - kRound;
-    const float r = x - whole;
-    float p = kExp2Terms[0];
-    for (int i = 1; i < 8; ++i)
-        p = p * r + kExp2Terms[i];
-    const int32_t bits = (static_cast<int32_t> (whole) + 127) << 23;
-    float scale;
-    std::memcpy (&scale, &bits, sizeof scale);
-    return p * scale;
-}
-
 // fastTan with both sides of its reflection computed and one chosen.
 inline float tanChosen (float x) noexcept
 {
@@ -187,7 +172,7 @@ void filterCoefficients (const BassSettings& s, const float* velocity, float sam
     {
         const float e = cutoffExponent<Mode> (s, velocity[i]);
         wild |= ! ((e > -126.0f) & (e < 127.0f));
-        frequency[i] = cutoffBase<Mode> * exp2InRange (e);
+        frequency[i] = cutoffBase<Mode> * fastExp2InRange (e);
     }
     if (wild)
         for (int i = 0; i < n; ++i)
@@ -300,6 +285,32 @@ void mixOscillators (BassPiece& b, int n) noexcept
     }
 }
 
+// What a run moves, copied out of the voice for the run (where it can stay
+// in registers) and back after it.
+struct RunState
+{
+    float freq, ampHold, phaseA, phaseB, phaseC, phaseD;
+    AdEnvelope pluckEnv, velEnv;
+
+    explicit RunState (const BassVoice& v) noexcept
+        : freq (v.freq), ampHold (v.ampHold), phaseA (v.phaseA), phaseB (v.phaseB), phaseC (v.phaseC), phaseD (v.phaseD),
+          pluckEnv (v.pluckEnv), velEnv (v.velEnv)
+    {
+    }
+
+    void storeTo (BassVoice& v) const noexcept
+    {
+        v.freq = freq;
+        v.ampHold = ampHold;
+        v.phaseA = phaseA;
+        v.phaseB = phaseB;
+        v.phaseC = phaseC;
+        v.phaseD = phaseD;
+        v.pluckEnv = pluckEnv;
+        v.velEnv = velEnv;
+    }
+};
+
 // A voice whose gate is closed and whose release has run down to exactly 0
 // gives exactly 0, whatever its oscillators do: signal x 0. Only what the
 // next note starts from moves on, the frequency, the phases and the
@@ -318,8 +329,9 @@ void bassIdle (BassVoice& v, const BassSettings& s, float* __restrict out, int n
     const float glideCoef = v.glideMemo (-1.0f / ((s.bassGlide * 0.15f + 0.002f) * v.sampleRate), expOf);
     const float secondsPerSample = 1.0f / v.sampleRate;
     const float target = v.targetFreq;
-    float freq = v.freq, phaseA = v.phaseA, phaseB = v.phaseB, phaseD = v.phaseD;
-    AdEnvelope pluckEnv = v.pluckEnv, velEnv = v.velEnv;
+    RunState state (v);
+    float &freq = state.freq, &phaseA = state.phaseA, &phaseB = state.phaseB, &phaseD = state.phaseD;
+    AdEnvelope &pluckEnv = state.pluckEnv, &velEnv = state.velEnv;
     const auto turn = [&] (float dt, float vel) {
         if constexpr (Mode == SubBass)
         {
@@ -354,12 +366,7 @@ void bassIdle (BassVoice& v, const BassSettings& s, float* __restrict out, int n
         }
     }
     std::fill (out, out + numSamples, 0.0f);
-    v.freq = freq;
-    v.phaseA = phaseA;
-    v.phaseB = phaseB;
-    v.phaseD = phaseD;
-    v.pluckEnv = pluckEnv;
-    v.velEnv = velEnv;
+    state.storeTo (v);
 }
 
 template <int32_t Mode>
@@ -389,9 +396,10 @@ void bassRun (BassVoice& v, const BassSettings& s, float* __restrict out, int nu
         v.filter.setup (s.bassCut * 1800.0f + 120.0f, 0.9f, sr);
 
     // The state a run moves, in registers.
-    float freq = v.freq, ampHold = v.ampHold;
-    float phaseA = v.phaseA, phaseB = v.phaseB, phaseC = v.phaseC, phaseD = v.phaseD;
-    AdEnvelope pluckEnv = v.pluckEnv, velEnv = v.velEnv;
+    RunState state (v);
+    float &freq = state.freq, &ampHold = state.ampHold;
+    float &phaseA = state.phaseA, &phaseB = state.phaseB, &phaseC = state.phaseC, &phaseD = state.phaseD;
+    AdEnvelope &pluckEnv = state.pluckEnv, &velEnv = state.velEnv;
     Svf filter = v.filter;
 
     BassPiece b;
@@ -540,14 +548,7 @@ void bassRun (BassVoice& v, const BassSettings& s, float* __restrict out, int nu
                 o[i] = softClip (driveGain * o[i]) * driveLevel;
     }
 
-    v.freq = freq;
-    v.ampHold = ampHold;
-    v.phaseA = phaseA;
-    v.phaseB = phaseB;
-    v.phaseC = phaseC;
-    v.phaseD = phaseD;
-    v.pluckEnv = pluckEnv;
-    v.velEnv = velEnv;
+    state.storeTo (v);
     if constexpr (filtered)
         v.filter = filter;
     // Leaves the filter as setting it up every sample would have.
