@@ -316,34 +316,24 @@ struct RunState
 // next note starts from moves on, the frequency, the phases and the
 // envelopes, each as the full sample moves it. The modes whose oscillators
 // feed a filter have nothing more to leave out (the filter's states are what
-// the next note starts from), so only SUB and FM BASS take this way.
+// the next note starts from), so only SUB and FM BASS take this way: SUB
+// through subIdle, FM BASS through its full run, which leaves out its carrier.
 bool idlesCheaply (const BassVoice& v, int32_t mode) noexcept
 {
     return ! v.gateOpen && v.ampHold == 0.0f && (mode == SubBass || mode == FmBass);
 }
 
-template <int32_t Mode>
-void bassIdle (BassVoice& v, const BassSettings& s, float* __restrict out, int numSamples) noexcept
+void subIdle (BassVoice& v, const BassSettings& s, float* __restrict out, int numSamples) noexcept
 {
-    static_assert (Mode == SubBass || Mode == FmBass);
     const float glideCoef = v.glideMemo (-1.0f / ((s.bassGlide * 0.15f + 0.002f) * v.sampleRate), expOf);
     const float secondsPerSample = 1.0f / v.sampleRate;
     const float target = v.targetFreq;
     RunState state (v);
-    float &freq = state.freq, &phaseA = state.phaseA, &phaseB = state.phaseB, &phaseD = state.phaseD;
+    float &freq = state.freq, &phaseA = state.phaseA, &phaseB = state.phaseB;
     AdEnvelope &pluckEnv = state.pluckEnv, &velEnv = state.velEnv;
-    const auto turn = [&] (float dt, float vel) {
-        if constexpr (Mode == SubBass)
-        {
-            advancePhase (phaseA, dt);
-            advancePhase (phaseB, 2.0f * dt);
-        }
-        else
-        {
-            const float mod = oscSine (phaseD, 2.0f * dt);
-            nudgePhase (phaseA, mod, (vel * 4.0f * s.bassWah + 1.0f) * 0.02f);
-            advancePhase (phaseA, dt);
-        }
+    const auto turn = [&] (float dt) {
+        advancePhase (phaseA, dt);
+        advancePhase (phaseB, 2.0f * dt);
     };
     // Long after the last note the envelopes are idle and the glide has
     // arrived: neither moves any more, and only the phases turn.
@@ -351,18 +341,17 @@ void bassIdle (BassVoice& v, const BassSettings& s, float* __restrict out, int n
     if (idleStage && freq == target)
     {
         const float dt = freq * secondsPerSample;
-        const float vel = velEnv.level;
         for (int i = 0; i < numSamples; ++i)
-            turn (dt, vel);
+            turn (dt);
     }
     else
     {
         for (int i = 0; i < numSamples; ++i)
         {
             pluckEnv.next();
-            const float vel = velEnv.next();
+            velEnv.next();
             freq = (1.0f - glideCoef) * (target - freq) + freq;
-            turn (freq * secondsPerSample, vel);
+            turn (freq * secondsPerSample);
         }
     }
     std::fill (out, out + numSamples, 0.0f);
@@ -372,12 +361,13 @@ void bassIdle (BassVoice& v, const BassSettings& s, float* __restrict out, int n
 template <int32_t Mode>
 void bassRun (BassVoice& v, const BassSettings& s, float* __restrict out, int numSamples) noexcept
 {
-    if constexpr (Mode == SubBass || Mode == FmBass)
+    if constexpr (Mode == SubBass)
         if (idlesCheaply (v, Mode))
         {
-            bassIdle<Mode> (v, s, out, numSamples);
+            subIdle (v, s, out, numSamples);
             return;
         }
+    const bool silent = Mode == FmBass && idlesCheaply (v, Mode);
     if (numSamples <= 0)
         return;
     constexpr bool filtered = Mode == ReeseBass || Mode == RubberWahBass || Mode == SlapBass;
@@ -513,6 +503,11 @@ void bassRun (BassVoice& v, const BassSettings& s, float* __restrict out, int nu
             }
             phaseA = p;
             tame = outside == 0;
+        }
+        if (silent)
+        {
+            std::fill (out + from, out + from + n, 0.0f);
+            continue;
         }
         if (tame)
             mixOscillators<Mode, TameShapes> (b, n);
