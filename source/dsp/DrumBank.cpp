@@ -219,20 +219,18 @@ namespace
                     advancePhase (v.phase1, (v.pitchEnv.next() + 1.0f) * v.baseFreq * spp);
                     break;
                 case Rim:
-                {
-                    const float input = oscPulse (v.phase1, v.baseFreq * spp, 0.5f) + 0.4f * bipolar (v);
-                    p.out[i] = v.filter1.bandPass (input) * 2.5f * env;
+                    p.a[i] = v.phase1;
+                    advancePhase (v.phase1, v.baseFreq * spp);
+                    p.c[i] = v.noise.next();
                     break;
-                }
                 default:
-                {
-                    const float input = 0.5f * oscPulse (v.phase2, 1.5f * v.baseFreq * spp, 0.5f)
-                                        + 0.5f * oscPulse (v.phase1, v.baseFreq * spp, 0.5f);
-                    p.out[i] = v.filter1.bandPass (input) * 1.4f * env;
+                    p.a[i] = v.phase1;
+                    advancePhase (v.phase1, v.baseFreq * spp);
+                    p.b[i] = v.phase2;
+                    advancePhase (v.phase2, 1.5f * v.baseFreq * spp);
                     break;
-                }
             }
-            if constexpr (Type == Kick || Type == Snare || Type == Tom)
+            if constexpr (Type != Clap)
                 p.env[i] = env;
             if (endsHere (v))
                 return i + 1;
@@ -240,16 +238,34 @@ namespace
         return n;
     }
 
+    // The band-pass that rim and cowbell end in, after their oscillators
+    // have been shaped: the filter steps sample by sample again.
+    void bandPassInPlace (Svf& filter, const float* env, float gain, float* x, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            x[i] = filter.bandPass (x[i]) * gain * env[i];
+    }
+
     // The second pass: the piece's n samples shaped from what the first kept.
     template <int32_t Type>
-    void shapeVoice (const DrumKit& kit, Piece& p, int n) noexcept
+    void shapeVoice (DrumVoice& v, const DrumKit& kit, Piece& p, int n, float spp) noexcept
     {
         switch (Type)
         {
             case Kick: shapeKick (p.a, p.b, p.c, p.env, kit.kickDrive, p.out, n); break;
             case Snare: shapeSnare (p.a, p.b, p.c, p.env, kit.snareClipped, p.out, n); break;
             case Tom: shapeTom (p.a, p.env, p.out, n); break;
-            default: break; // made whole by the first pass
+            case Rim:
+                shapeRimInput (p.a, p.c, v.baseFreq * spp, p.out, n);
+                bandPassInPlace (v.filter1, p.env, 2.5f, p.out, n);
+                break;
+            case Clap:
+            case ClosedHat:
+            case OpenHat: break; // made whole by the first pass
+            default:
+                shapeCowbellInput (p.a, p.b, v.baseFreq * spp, 1.5f * v.baseFreq * spp, p.out, n);
+                bandPassInPlace (v.filter1, p.env, 1.4f, p.out, n);
+                break;
         }
     }
 
@@ -308,7 +324,7 @@ namespace
                 renderHatPulses (v.hat, pulses, n);
             const int sounded = stepVoice<Type> (v, kit, pulses, spp, p, n);
             p.clearAfter (sounded);
-            shapeVoice<Type> (kit, p, sounded);
+            shapeVoice<Type> (v, kit, p, sounded, spp);
             if (crusher.on)
                 crush (v, crusher, p.out, sounded);
             const float velocity = v.velocity;

@@ -29,6 +29,27 @@ HWY_INLINE V SoftClip (D d, V x)
     return c * (c * c + twentySeven) / (nine * c * c + twentySeven);
 }
 
+// blepResidual, dividing by the increment as it does.
+HWY_INLINE V DividedBlepResidual (D d, V t, V dt)
+{
+    const V one = hn::Set (d, 1.0f), two = hn::Set (d, 2.0f);
+    const V u1 = t / dt;
+    const V u2 = (t - one) / dt;
+    const V rising = two * u1 - u1 * u1 - one;
+    const V falling = u2 * u2 + two * u2 + one;
+    return hn::IfThenElse (hn::Lt (t, dt), rising, hn::IfThenElseZero (hn::Gt (t, one - dt), falling));
+}
+
+// oscPulse's level at a phase in [0, 1), width one half.
+HWY_INLINE V HalfPulse (D d, V phase, V dt)
+{
+    const V one = hn::Set (d, 1.0f), half = hn::Set (d, 0.5f);
+    const V shifted = phase + one - half;
+    const V wrapped = hn::IfThenElse (hn::Ge (shifted, one), shifted - one, shifted); // wrapUnit
+    const V square = hn::IfThenElse (hn::Lt (phase, half), one, hn::Set (d, -1.0f));
+    return square + DividedBlepResidual (d, phase, dt) - DividedBlepResidual (d, wrapped, dt);
+}
+
 template <typename Shape>
 HWY_INLINE void EachVector (int n, const Shape& shape)
 {
@@ -68,6 +89,27 @@ void ShapeTom (const float* HWY_RESTRICT phase, const float* HWY_RESTRICT env, f
     });
 }
 
+void ShapeRimInput (const float* HWY_RESTRICT phase, const float* HWY_RESTRICT noise, float increment,
+                    float* HWY_RESTRICT out, int n)
+{
+    EachVector (n, [&] (D d, size_t i) {
+        const V bipolar = hn::Load (d, noise + i) * hn::Set (d, 2.0f) - hn::Set (d, 1.0f);
+        const V pulse = HalfPulse (d, hn::Load (d, phase + i), hn::Set (d, increment));
+        hn::Store (pulse + hn::Set (d, 0.4f) * bipolar, d, out + i);
+    });
+}
+
+void ShapeCowbellInput (const float* HWY_RESTRICT phase1, const float* HWY_RESTRICT phase2, float increment1,
+                        float increment2, float* HWY_RESTRICT out, int n)
+{
+    EachVector (n, [&] (D d, size_t i) {
+        const V half = hn::Set (d, 0.5f);
+        const V upper = HalfPulse (d, hn::Load (d, phase2 + i), hn::Set (d, increment2));
+        const V lower = HalfPulse (d, hn::Load (d, phase1 + i), hn::Set (d, increment1));
+        hn::Store (half * upper + half * lower, d, out + i);
+    });
+}
+
 void CrushEach (float* HWY_RESTRICT x, float step, float inverse, int n)
 {
     EachVector (n, [&] (D d, size_t i) {
@@ -85,6 +127,8 @@ namespace korvelle
 HWY_EXPORT (ShapeKick);
 HWY_EXPORT (ShapeSnare);
 HWY_EXPORT (ShapeTom);
+HWY_EXPORT (ShapeRimInput);
+HWY_EXPORT (ShapeCowbellInput);
 HWY_EXPORT (CrushEach);
 
 void shapeKick (const float* phase, const float* click, const float* noise, const float* env, float drive, float* out,
@@ -102,6 +146,17 @@ void shapeSnare (const float* phase, const float* trianglePhase, const float* no
 void shapeTom (const float* phase, const float* env, float* out, int n) noexcept
 {
     HWY_DYNAMIC_DISPATCH (ShapeTom) (phase, env, out, n);
+}
+
+void shapeRimInput (const float* phase, const float* noise, float increment, float* out, int n) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (ShapeRimInput) (phase, noise, increment, out, n);
+}
+
+void shapeCowbellInput (const float* phase1, const float* phase2, float increment1, float increment2, float* out,
+                        int n) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (ShapeCowbellInput) (phase1, phase2, increment1, increment2, out, n);
 }
 
 void crushEach (float* x, float step, float inverse, int n) noexcept

@@ -27,6 +27,14 @@ void shapeSnare (const float* phase, const float* trianglePhase, const float* no
 // sin (2 pi phase) x env
 void shapeTom (const float* phase, const float* env, float* out, int n) noexcept;
 
+// oscPulse (phase, increment, 0.5) + 0.4 (2 noise - 1), each phase moved
+// on by the increment from the one before
+void shapeRimInput (const float* phase, const float* noise, float increment, float* out, int n) noexcept;
+
+// 0.5 oscPulse (phase2, increment2, 0.5) + 0.5 oscPulse (phase1, increment1, 0.5)
+void shapeCowbellInput (const float* phase1, const float* phase2, float increment1, float increment2, float* out,
+                        int n) noexcept;
+
 // x = roundHalfAway (x x step) x inverse, for each of n samples.
 void crushEach (float* x, float step, float inverse, int n) noexcept;
 
