@@ -129,8 +129,9 @@ namespace
     // The first steps the voice's recurrences (envelopes, phases, noise,
     // filters) sample by sample and keeps what each sample needs; the second
     // shapes those samples independently of each other, in vector lanes
-    // (DrumLanes.h). Each sample is worked out with the very operations of
-    // the one-sample formulas, only in another order across samples.
+    // (DrumLanes.h). Each sample still gets the same operations in the same
+    // order as if it were made whole on its own: only the order across
+    // samples changes, so the bus keeps every bit of its sound.
     constexpr int kPiece = 64;
 
     static_assert (kPiece % kDrumLaneRound == 0, "whole vectors");

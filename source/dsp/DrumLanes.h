@@ -6,8 +6,9 @@ namespace korvelle
 // The drum voices' per-sample shaping, several samples of one voice side by
 // side: whatever needs no sample before it (the sines, the soft clip, the
 // crusher's rounding), once a voice's envelopes, phases, noise and filters
-// have been stepped through. Each sample gets the very operations of the
-// one-sample formulas. Chooses the widest instructions the processor has.
+// have been stepped through. Each lane gets the operations a sample made on
+// its own would get, in the same order, so every instruction set gives the
+// same bits. Chooses the widest instructions the processor has.
 //
 // Every array holds n rounded up to a multiple of kDrumLaneRound floats,
 // aligned to kDrumLaneAlign bytes; the lanes past n are worked on too and
