@@ -1,8 +1,8 @@
 #include "dsp/DrumBank.h"
 
 #include "dsp/DrumKit.h"
+#include "dsp/DrumLanes.h"
 #include "dsp/Oscillators.h"
-#include "dsp/SoftClip.h"
 
 #include "dsp/ExactRound.h"
 
@@ -30,65 +30,6 @@ namespace
         }
         v.filter1.setup (kit.hatBand, 0.9f, v.sampleRate);
         v.filter2.setup (7000.0f, 0.7f, v.sampleRate);
-    }
-
-    // One sample of a voice of one type, made for loops over a run of samples.
-    // hatPulses: the sum of a hat's six oscillators at this sample.
-    // spp: seconds per sample, 1 / the voice's sample rate.
-    template <int32_t Type>
-    [[gnu::always_inline]] inline float renderVoice (DrumVoice& v, const DrumKit& kit, float hatPulses, float spp) noexcept
-    {
-        float env = v.ampEnv.next();
-        switch (Type)
-        {
-            case Kick:
-            {
-                const float p = v.pitchEnv.next();
-                const float s = oscSine (v.phase1, (p * kit.kickSweepDepth + 1.0f) * v.baseFreq * spp);
-                const float c = v.auxEnv.next() * bipolar (v);
-                return softClip ((1.6f * s + c) * kit.kickDrive) * env;
-            }
-            case Snare:
-            {
-                const float p = v.pitchEnv.next();
-                const float body = 0.6f * oscSine (v.phase1, (0.6f * p + 1.0f) * v.baseFreq * spp)
-                                   + 0.25f * oscTriangle (v.phase2, 1.48f * v.baseFreq * spp);
-                const float n = v.filter1.highPass (bipolar (v));
-                const float out = n * v.auxEnv.next() * kit.snareNoiseGain + body * env;
-                return kit.snareClipped ? softClip (2.2f * out) : out;
-            }
-            case Clap:
-            {
-                v.burstTime += spp;
-                if (v.burstsLeft > 0)
-                {
-                    env = std::exp (-6.0f * std::fmod (v.burstTime, 0.011f) / 0.011f);
-                    if (v.burstTime > 0.033f)
-                        v.burstsLeft = 0;
-                }
-                return v.filter1.bandPass (bipolar (v)) * 2.2f * env;
-            }
-            case ClosedHat:
-            case OpenHat:
-            {
-                const float input = 0.25f * hatPulses + 0.15f * bipolar (v);
-                const float b = v.filter1.bandPass (input);
-                return v.filter2.highPass (b) * 1.6f * env;
-            }
-            case Tom:
-                return oscSine (v.phase1, (v.pitchEnv.next() + 1.0f) * v.baseFreq * spp) * env;
-            case Rim:
-            {
-                const float input = oscPulse (v.phase1, v.baseFreq * spp, 0.5f) + 0.4f * bipolar (v);
-                return v.filter1.bandPass (input) * 2.5f * env;
-            }
-            default:
-            {
-                const float input = 0.5f * oscPulse (v.phase2, 1.5f * v.baseFreq * spp, 0.5f)
-                                    + 0.5f * oscPulse (v.phase1, v.baseFreq * spp, 0.5f);
-                return v.filter1.bandPass (input) * 1.4f * env;
-            }
-        }
     }
 }
 
@@ -179,31 +120,186 @@ namespace
                  bank.crushStepInverse (q, [] (float x) { return 1.0f / x; }) };
     }
 
-    // One sample of one voice through its crusher; the voice falls idle
-    // once its envelopes have run out.
-    template <int32_t Type>
-    [[gnu::always_inline]] inline float crushedSample (DrumVoice& v, const DrumKit& kit, const Crusher& crusher, float hatPulses,
-                                                       float spp) noexcept
-    {
-        float out = renderVoice<Type> (v, kit, hatPulses, spp);
-        if (crusher.on)
-        {
-            v.crushCount += 1;
-            if (v.crushCount >= crusher.hold)
-            {
-                v.crushCount = 0;
-                v.crushHeld = roundHalfAway (out * crusher.step) * crusher.inverse;
-            }
-            out = v.crushHeld;
-        }
-        if (v.ampEnv.stage == AdStage::Idle && v.burstsLeft == 0)
-            v.active = 0;
-        return out;
-    }
-
     float crushAmount (const DrumKit& kit, const EngineSettings& settings) noexcept
     {
         return kit.crushOffset + settings.drums.drumCrush;
+    }
+
+    // A voice's run goes in pieces of this many samples through two passes.
+    // The first steps the voice's recurrences (envelopes, phases, noise,
+    // filters) sample by sample and keeps what each sample needs; the second
+    // shapes those samples independently of each other, in vector lanes
+    // (DrumLanes.h). Each sample still gets the same operations in the same
+    // order as if it were made whole on its own: only the order across
+    // samples changes, so the bus keeps every bit of its sound.
+    constexpr int kPiece = 64;
+
+    static_assert (kPiece % kDrumLaneRound == 0, "whole vectors");
+    struct Piece
+    {
+        alignas (kDrumLaneAlign) float env[kPiece];
+        alignas (kDrumLaneAlign) float a[kPiece]; // the type's own: phases, levels, noise
+        alignas (kDrumLaneAlign) float b[kPiece];
+        alignas (kDrumLaneAlign) float c[kPiece];
+        alignas (kDrumLaneAlign) float out[kPiece];
+
+        // The lanes past the first n samples, up to a whole vector, at 0:
+        // the second pass reads them.
+        void clearAfter (int n) noexcept
+        {
+            for (int i = n; i % kDrumLaneRound != 0; ++i)
+                env[i] = a[i] = b[i] = c[i] = out[i] = 0.0f;
+        }
+    };
+
+    // The voice falls idle on the sample its envelopes run out.
+    inline bool endsHere (DrumVoice& v) noexcept
+    {
+        if (v.ampEnv.stage == AdStage::Idle && v.burstsLeft == 0)
+        {
+            v.active = 0;
+            return true;
+        }
+        return false;
+    }
+
+    // The recurrences of up to n samples of one voice into the piece; returns
+    // how many samples the voice sounded (fewer than n once it falls idle).
+    // hatPulses: the sum of a hat's six oscillators at each sample.
+    // spp: seconds per sample, 1 / the voice's sample rate.
+    template <int32_t Type>
+    int stepVoice (DrumVoice& v, const DrumKit& kit, const float* hatPulses, float spp, Piece& p, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            float env = v.ampEnv.next();
+            switch (Type)
+            {
+                case Kick:
+                {
+                    const float pitch = v.pitchEnv.next();
+                    p.a[i] = v.phase1;
+                    advancePhase (v.phase1, (pitch * kit.kickSweepDepth + 1.0f) * v.baseFreq * spp);
+                    p.b[i] = v.auxEnv.next();
+                    p.c[i] = v.noise.next();
+                    break;
+                }
+                case Snare:
+                {
+                    const float pitch = v.pitchEnv.next();
+                    p.a[i] = v.phase1;
+                    advancePhase (v.phase1, (0.6f * pitch + 1.0f) * v.baseFreq * spp);
+                    p.b[i] = v.phase2;
+                    advancePhase (v.phase2, 1.48f * v.baseFreq * spp);
+                    const float noise = v.filter1.highPass (bipolar (v));
+                    p.c[i] = noise * v.auxEnv.next() * kit.snareNoiseGain;
+                    break;
+                }
+                case Clap:
+                {
+                    v.burstTime += spp;
+                    if (v.burstsLeft > 0)
+                    {
+                        env = std::exp (-6.0f * std::fmod (v.burstTime, 0.011f) / 0.011f);
+                        if (v.burstTime > 0.033f)
+                            v.burstsLeft = 0;
+                    }
+                    p.out[i] = v.filter1.bandPass (bipolar (v)) * 2.2f * env;
+                    break;
+                }
+                case ClosedHat:
+                case OpenHat:
+                {
+                    const float input = 0.25f * hatPulses[i] + 0.15f * bipolar (v);
+                    const float band = v.filter1.bandPass (input);
+                    p.out[i] = v.filter2.highPass (band) * 1.6f * env;
+                    break;
+                }
+                case Tom:
+                    p.a[i] = v.phase1;
+                    advancePhase (v.phase1, (v.pitchEnv.next() + 1.0f) * v.baseFreq * spp);
+                    break;
+                case Rim:
+                    p.a[i] = v.phase1;
+                    advancePhase (v.phase1, v.baseFreq * spp);
+                    p.c[i] = v.noise.next();
+                    break;
+                default:
+                    p.a[i] = v.phase1;
+                    advancePhase (v.phase1, v.baseFreq * spp);
+                    p.b[i] = v.phase2;
+                    advancePhase (v.phase2, 1.5f * v.baseFreq * spp);
+                    break;
+            }
+            if constexpr (Type != Clap)
+                p.env[i] = env;
+            if (endsHere (v))
+                return i + 1;
+        }
+        return n;
+    }
+
+    // The band-pass that rim and cowbell end in, after their oscillators
+    // have been shaped: the filter steps sample by sample again.
+    void bandPassInPlace (Svf& filter, const float* env, float gain, float* x, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            x[i] = filter.bandPass (x[i]) * gain * env[i];
+    }
+
+    // The second pass: the piece's n samples shaped from what the first kept.
+    template <int32_t Type>
+    void shapeVoice (DrumVoice& v, const DrumKit& kit, Piece& p, int n, float spp) noexcept
+    {
+        switch (Type)
+        {
+            case Kick: shapeKick (p.a, p.b, p.c, p.env, kit.kickDrive, p.out, n); break;
+            case Snare: shapeSnare (p.a, p.b, p.c, p.env, kit.snareClipped, p.out, n); break;
+            case Tom: shapeTom (p.a, p.env, p.out, n); break;
+            case Rim:
+                shapeRimInput (p.a, p.c, v.baseFreq * spp, p.out, n);
+                bandPassInPlace (v.filter1, p.env, 2.5f, p.out, n);
+                break;
+            case Clap:
+            case ClosedHat:
+            case OpenHat: break; // made whole by the first pass
+            default:
+                shapeCowbellInput (p.a, p.b, v.baseFreq * spp, 1.5f * v.baseFreq * spp, p.out, n);
+                bandPassInPlace (v.filter1, p.env, 1.4f, p.out, n);
+                break;
+        }
+    }
+
+    // The crusher over a piece's n samples: every hold-th sample is taken
+    // and held until the next. Where it takes every sample, in lanes.
+    void crush (DrumVoice& v, const Crusher& crusher, float* __restrict x, int n) noexcept
+    {
+        if (crusher.hold == 1)
+        {
+            crushEach (x, crusher.step, crusher.inverse, n);
+            if (n > 0)
+            {
+                v.crushCount = 0;
+                v.crushHeld = x[n - 1];
+            }
+            return;
+        }
+        int i = 0;
+        while (i < n)
+        {
+            const int holding = std::min (n - i, std::max (0, crusher.hold - 1 - v.crushCount));
+            for (int k = 0; k < holding; ++k)
+                x[i + k] = v.crushHeld;
+            v.crushCount += holding;
+            i += holding;
+            if (i < n)
+            {
+                v.crushCount = 0;
+                v.crushHeld = roundHalfAway (x[i] * crusher.step) * crusher.inverse;
+                x[i] = v.crushHeld;
+                ++i;
+            }
+        }
     }
 
     // The voice is worked on as a copy of its own, which the compiler may
@@ -217,24 +313,25 @@ namespace
         const Crusher crusher = crusherFor (bank, amount);
         DrumVoice v = voice;
         const float spp = 1.0f / v.sampleRate;
-        if constexpr (Type == ClosedHat || Type == OpenHat)
+        constexpr bool hat = Type == ClosedHat || Type == OpenHat;
+        Piece p;
+        // A hat's oscillators run a piece ahead; one that falls silent within
+        // a piece leaves phases that its next hit resets.
+        alignas (16) float pulses[hat ? kPiece : 1];
+        for (int from = 0; from < numSamples && v.active; from += kPiece)
         {
-            // The oscillators run ahead a piece at a time; a hat that falls
-            // silent within a piece leaves phases that its next hit resets.
-            constexpr int kPiece = 128;
-            float pulses[kPiece];
-            for (int from = 0; from < numSamples && v.active; from += kPiece)
-            {
-                const int n = std::min (kPiece, numSamples - from);
+            const int n = std::min (kPiece, numSamples - from);
+            if constexpr (hat)
                 renderHatPulses (v.hat, pulses, n);
-                for (int i = 0; i < n && v.active; ++i)
-                    out[from + i] += crushedSample<Type> (v, kit, crusher, pulses[i], spp) * v.velocity;
-            }
-        }
-        else
-        {
-            for (int i = 0; i < numSamples && v.active; ++i)
-                out[i] += crushedSample<Type> (v, kit, crusher, 0.0f, spp) * v.velocity;
+            const int sounded = stepVoice<Type> (v, kit, pulses, spp, p, n);
+            p.clearAfter (sounded);
+            shapeVoice<Type> (v, kit, p, sounded, spp);
+            if (crusher.on)
+                crush (v, crusher, p.out, sounded);
+            const float velocity = v.velocity;
+            float* __restrict to = out + from;
+            for (int i = 0; i < sounded; ++i)
+                to[i] += p.out[i] * velocity;
         }
         voice = v;
     }

@@ -8,6 +8,8 @@
         #define KORVELLE_DSP_LANE_OSCILLATORS_INL_H_
     #endif
 
+    #include "dsp/FastSine.h"
+
     #include <hwy/highway.h>
 
 HWY_BEFORE_NAMESPACE();
@@ -32,6 +34,35 @@ HWY_INLINE void Advance (D /* d */, V& phase, V increment)
 {
     phase = phase + increment;
     phase = phase - hn::Floor (phase);
+}
+
+// sin (2 pi p) for a phase in [0, 1], where Advance keeps every phase, as
+// sineOfTurns makes it: folded onto a quarter turn, the same polynomial.
+HWY_INLINE V SineOfPhase (D d, V p)
+{
+    const V half = hn::Set (d, 0.5f);
+    const V x = hn::IfThenElse (hn::Lt (p, half), p, p - hn::Set (d, 1.0f));
+    const V a = hn::Abs (x);
+    const V b = hn::Min (a, half - a);
+    const V z = b * b;
+    V r = hn::Set (d, kSineTerms[0]);
+    for (int i = 1; i < 6; ++i)
+        r = r * z + hn::Set (d, kSineTerms[i]);
+    return hn::CopySign (r * b, x);
+}
+
+// sin (2 pi p) for any number of turns, as sineOfTurnsAnywhere makes it.
+HWY_INLINE V SineOfTurns (D d, V p) { return SineOfPhase (d, p - hn::Floor (p)); }
+
+// Halves away from zero, bit for bit as roundHalfAway does (from 2^23 on a
+// value is whole already, and Trunc keeps it).
+HWY_INLINE V RoundHalfAway (D d, V x)
+{
+    const V t = hn::Trunc (x);
+    const V diff = x - t;
+    const V up = hn::IfThenElseZero (hn::Ge (diff, hn::Set (d, 0.5f)), hn::Set (d, 1.0f));
+    const V down = hn::IfThenElseZero (hn::Le (diff, hn::Set (d, -0.5f)), hn::Set (d, 1.0f));
+    return hn::CopySign (t + up - down, x);
 }
 
 // The correction that removes most of the aliasing of a jump at phase 0, with

@@ -30,24 +30,6 @@ using DU = hn::RebindToUnsigned<D>;
 using DI = hn::RebindToSigned<D>;
 using VU = hn::Vec<DU>;
 
-// sin (2 pi p) for a phase in [0, 1], where Advance keeps every phase, as
-// sineOfTurns makes it: folded onto a quarter turn, the same polynomial.
-HWY_INLINE V SineOfPhase (D d, V p)
-{
-    const V half = hn::Set (d, 0.5f);
-    const V x = hn::IfThenElse (hn::Lt (p, half), p, p - hn::Set (d, 1.0f));
-    const V a = hn::Abs (x);
-    const V b = hn::Min (a, half - a);
-    const V z = b * b;
-    V r = hn::Set (d, kSineTerms[0]);
-    for (int i = 1; i < 6; ++i)
-        r = r * z + hn::Set (d, kSineTerms[i]);
-    return hn::CopySign (r * b, x);
-}
-
-// sin (2 pi p) for any number of turns, as sineOfTurnsAnywhere makes it.
-HWY_INLINE V SineOfTurns (D d, V p) { return SineOfPhase (d, p - hn::Floor (p)); }
-
 HWY_INLINE V Sine (D d, V& phase, V increment)
 {
     const V out = SineOfPhase (d, phase);
@@ -72,16 +54,6 @@ HWY_INLINE V Pulse (D d, V& phase, V dt, V invDt, V width)
                   + BlepResidual (d, phase, dt, invDt) - BlepResidual (d, wrapped, dt, invDt);
     Advance (d, phase, dt);
     return out;
-}
-
-// Halves away from zero, as roundHalfAway does for values below 2^23 in size.
-HWY_INLINE V RoundHalfAway (D d, V x)
-{
-    const V t = hn::Trunc (x);
-    const V diff = x - t;
-    const V up = hn::IfThenElseZero (hn::Ge (diff, hn::Set (d, 0.5f)), hn::Set (d, 1.0f));
-    const V down = hn::IfThenElseZero (hn::Le (diff, hn::Set (d, -0.5f)), hn::Set (d, 1.0f));
-    return hn::CopySign (t + up - down, x);
 }
 
 struct Coefs

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -129,4 +130,56 @@ TEST (DrumVoices, KitTableRows)
     EXPECT_EQ (1320.0f, kDrumKits[4].cowbellBase);
     EXPECT_EQ (0.35f, kDrumKits[2].crushOffset);
     EXPECT_EQ (&kDrumKits[4], &drumKit (99)) << "out-of-range kits read the last row";
+}
+
+TEST (DrumVoices, EveryBlockSizeGivesTheSameSamples)
+{
+    // Every drum, hit on samples that fall inside blocks, through the crusher
+    // off, taking every sample, and holding; the amount changes between hits.
+    struct Case { int kit; float crush; float crushLater; };
+    for (const auto& c : { Case { 0, 0.0f, 0.15f }, Case { 0, 0.15f, 0.6f }, Case { 2, 0.0f, 0.1f }, Case { 4, 1.0f, 0.0f } })
+    {
+        auto render = [&c] (int block) {
+            Drums d;
+            d.bank.sampleRate = 44100.0f;
+            d.settings.drums.kit = c.kit;
+            d.settings.drums.drumCrush = c.crush;
+            std::vector<float> out (30000);
+            int at = 0;
+            for (int hit = 0; hit < 12; ++hit)
+            {
+                const int end = 1777 + hit * 2333;
+                while (at < end)
+                {
+                    const int n = std::min (block, end - at);
+                    renderDrumBusInto (d.bank, d.settings, out.data() + at, n);
+                    at += n;
+                }
+                if (hit == 6)
+                    d.settings.drums.drumCrush = c.crushLater;
+                for (int type = 0; type < 8; ++type)
+                    if ((hit + type) % 3 != 1)
+                        triggerDrum (d.bank, type, 0.4f + 0.07f * (float) type, d.settings, 0.02f * (float) hit);
+            }
+            while (at < (int) out.size())
+            {
+                const int n = std::min (block, (int) out.size() - at);
+                renderDrumBusInto (d.bank, d.settings, out.data() + at, n);
+                at += n;
+            }
+            return out;
+        };
+        const auto reference = render (512);
+        double level = 0.0;
+        for (float x : reference)
+            level += (double) x * x;
+        ASSERT_GT (level, 1.0) << "kit " << c.kit;
+        for (int block : { 1, 37, 64, 256, 1000, 4096 })
+        {
+            const auto x = render (block);
+            const auto first = std::mismatch (x.begin(), x.end(), reference.begin());
+            EXPECT_TRUE (first.first == x.end()) << "kit " << c.kit << " crush " << c.crush << ", blocks of " << block
+                                                 << ": first difference at " << (first.first - x.begin());
+        }
+    }
 }

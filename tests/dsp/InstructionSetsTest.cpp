@@ -1,4 +1,4 @@
-// The lead voices and the hats run on whichever instruction set the processor
+// The lead voices and the drums run on whichever instruction set the processor
 // has. Every set compiled in must give the same sound: forced one by one, each
 // renders the same notes, and all are compared with the first.
 #include "dsp/DrumBank.h"
@@ -20,7 +20,8 @@ using namespace korvelle::testing;
 namespace
 {
     // Eight lead notes starting on different samples in every mode, some
-    // released early, then hats of both kinds: one rendering, 0.6 s per mode.
+    // released early, then hats of both kinds and every drum: one rendering,
+    // 0.6 s per mode.
     std::vector<float> renderVoices()
     {
         std::vector<float> out;
@@ -58,6 +59,20 @@ namespace
         triggerDrum (bank, ClosedHat, 0.8f, settings, 0.1f);
         renderDrumBusInto (bank, settings, hats.data() + 300, 9300);
         out.insert (out.end(), hats.begin(), hats.end());
+
+        // Every drum, plain, through the crusher taking every sample, and
+        // with the snare clipped.
+        for (const float crush : { 0.0f, 0.15f })
+            for (const int kit : { 0, 2 })
+            {
+                settings.drums.kit = kit;
+                settings.drums.drumCrush = crush;
+                std::vector<float> kitOut (4800, 0.0f);
+                for (int type = 0; type < 8; ++type)
+                    triggerDrum (bank, type, 0.9f, settings, 0.0f);
+                renderDrumBusInto (bank, settings, kitOut.data(), 4800);
+                out.insert (out.end(), kitOut.begin(), kitOut.end());
+            }
         return out;
     }
 }
