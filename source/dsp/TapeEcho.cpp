@@ -2,6 +2,7 @@
 
 #include "dsp/FastSine.h"
 #include "dsp/OnePole.h"
+#include "dsp/PhaseLeap.h"
 #include "dsp/Oscillators.h"
 #include "dsp/SoftClip.h"
 #include "model/EngineSettings.h"
@@ -73,18 +74,11 @@ namespace
 {
     constexpr int kWobblePeriod = 32;
 
-    // The wow and flutter phases n samples on, a step at a time.
+    // The wow and flutter phases n samples on, as a step at a time moves them.
     void advanceWobble (float& wow, float& flutter, const TapeEcho::Setup& k, int n) noexcept
     {
-        for (int i = 0; i < n; ++i)
-        {
-            wow += k.wowStep;
-            if (wow > 1.0f)
-                wow -= 1.0f;
-            flutter += k.flutterStep;
-            if (flutter > 1.0f)
-                flutter -= 1.0f;
-        }
+        wow = leapPhase (wow, k.wowStep, n);
+        flutter = leapPhase (flutter, k.flutterStep, n);
     }
 
     // The tape's delay wobble in samples at these wow and flutter phases.
