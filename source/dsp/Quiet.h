@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace korvelle
 {
@@ -25,6 +26,26 @@ inline int32_t firstLoud (const float* x, int32_t n) noexcept
         if (! (x[i] < kQuietLevel && x[i] > -kQuietLevel))
             return i;
     return n;
+}
+
+// The loudest of n samples and `loudest`, many samples a step: the
+// magnitudes of numbers rank as their bit patterns do, which integer
+// lanes compare without waiting on each other. A sample that is no
+// number is passed over, as std::max passes it over.
+inline float peakOf (const float* x, int n, float loudest) noexcept
+{
+    int32_t peakBits = 0;
+    for (int j = 0; j < n; ++j)
+    {
+        int32_t bits;
+        std::memcpy (&bits, x + j, sizeof bits);
+        bits &= 0x7fffffff;
+        bits = bits > 0x7f800000 ? 0 : bits;
+        peakBits = std::max (peakBits, bits);
+    }
+    float peak;
+    std::memcpy (&peak, &peakBits, sizeof peak);
+    return std::max (loudest, peak);
 }
 
 // When an effect that has fallen quiet may leave its samples out: while

@@ -15,26 +15,6 @@ namespace
     constexpr float kLineSeconds[4] = { 0.0297f, 0.0371f, 0.0411f, 0.0437f };
     constexpr float kAllpassSeconds[2] = { 0.0051f, 0.0127f };
 
-    // The loudest of n samples and `loudest`, many samples a step: the
-    // magnitudes of numbers rank as their bit patterns do, which integer
-    // lanes compare without waiting on each other. A sample that is no
-    // number is passed over, as std::max passes it over.
-    float peakOf (const float* x, int n, float loudest) noexcept
-    {
-        int32_t peakBits = 0;
-        for (int j = 0; j < n; ++j)
-        {
-            int32_t bits;
-            std::memcpy (&bits, x + j, sizeof bits);
-            bits &= 0x7fffffff;
-            bits = bits > 0x7f800000 ? 0 : bits;
-            peakBits = std::max (peakBits, bits);
-        }
-        float peak;
-        std::memcpy (&peak, &peakBits, sizeof peak);
-        return std::max (loudest, peak);
-    }
-
     // The n places from pos on in a ring of length places (n at most
     // length), as at most two runs: run (offset, start, count). Returns
     // the place after them.

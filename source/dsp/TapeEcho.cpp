@@ -4,7 +4,7 @@
 #include "dsp/OnePole.h"
 #include "dsp/PhaseLeap.h"
 #include "dsp/Oscillators.h"
-#include "dsp/SoftClip.h"
+#include "dsp/TapeWrites.h"
 #include "model/EngineSettings.h"
 
 #include <algorithm>
@@ -204,24 +204,23 @@ namespace
                 statePeak = std::max (statePeak, std::max (std::abs (lowA), std::abs (lowB)));
             }
 
-            // What goes back on the tape, saturated, and what the heads gave.
-            float loudest = statePeak;
+            // What goes back on the tape, saturated, and what the heads gave:
+            // worked out for the whole stretch, many samples a step, then put
+            // on the tape in at most two runs.
+            float writtenA[kWobblePeriod], writtenB[kWobblePeriod];
+            saturateTapeWrites (toneA, toneB, send + from, k.feedback, k.drive, k.inverseDrive, writtenA, writtenB, length);
             for (int j = 0; j < length; ++j)
             {
-                const int n = from + j;
-                const float writtenA = softClip ((toneB[j] * k.feedback + send[n]) * k.drive) * k.inverseDrive;
-                const float writtenB = softClip ((toneA[j] * k.feedback + send[n]) * k.drive) * k.inverseDrive;
-                const int w = (at + j) & mask;
-                tapeA[w] = writtenA;
-                tapeB[w] = writtenB;
-                const float left = k.norm * sumA[j];
-                const float right = k.norm * sumB[j];
-                outL[n] = left;
-                outR[n] = right;
-                const float writtenPeak = std::max (std::abs (writtenA), std::abs (writtenB));
-                const float readPeak = std::max (std::abs (left), std::abs (right));
-                loudest = std::max (loudest, std::max (writtenPeak, readPeak));
+                outL[from + j] = k.norm * sumA[j];
+                outR[from + j] = k.norm * sumB[j];
             }
+            const int first = std::min (length, e.size - at);
+            std::copy (writtenA, writtenA + first, tapeA + at);
+            std::copy (writtenB, writtenB + first, tapeB + at);
+            std::copy (writtenA + first, writtenA + length, tapeA);
+            std::copy (writtenB + first, writtenB + length, tapeB);
+            float loudest = peakOf (writtenA, length, peakOf (writtenB, length, statePeak));
+            loudest = peakOf (outL + from, length, peakOf (outR + from, length, loudest));
             at = (at + length) & mask;
             quiet = countQuiet (quiet, loudest < kQuietLevel, length);
             runPeak = loudest < runPeak ? runPeak : loudest;
