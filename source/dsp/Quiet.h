@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 namespace korvelle
 {
@@ -28,24 +27,17 @@ inline int32_t firstLoud (const float* x, int32_t n) noexcept
     return n;
 }
 
-// The loudest of n samples and `loudest`, many samples a step: the
-// magnitudes of numbers rank as their bit patterns do, which integer
-// lanes compare without waiting on each other. A sample that is no
-// number is passed over, as std::max passes it over.
+// The loudest magnitude of n samples, 0 for none. The magnitudes of
+// numbers rank as their bit patterns do, which integer lanes compare
+// without waiting on each other; a sample that is no number is passed
+// over, as std::max passes it over. Chooses the widest instructions the
+// processor has.
+float peakOfSamples (const float* x, int n) noexcept;
+
+// The loudest of n samples and `loudest`.
 inline float peakOf (const float* x, int n, float loudest) noexcept
 {
-    int32_t peakBits = 0;
-    for (int j = 0; j < n; ++j)
-    {
-        int32_t bits;
-        std::memcpy (&bits, x + j, sizeof bits);
-        bits &= 0x7fffffff;
-        bits = bits > 0x7f800000 ? 0 : bits;
-        peakBits = std::max (peakBits, bits);
-    }
-    float peak;
-    std::memcpy (&peak, &peakBits, sizeof peak);
-    return std::max (loudest, peak);
+    return std::max (loudest, peakOfSamples (x, n));
 }
 
 // When an effect that has fallen quiet may leave its samples out: while
