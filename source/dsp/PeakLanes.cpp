@@ -3,6 +3,7 @@
 // the same answer on every set.
 #include "dsp/Quiet.h"
 
+#include <cstddef>
 #include <cstring>
 
 #undef HWY_TARGET_INCLUDE
@@ -17,29 +18,34 @@ namespace HWY_NAMESPACE
 {
 namespace hn = hwy::HWY_NAMESPACE;
 
-int32_t PeakBits (const float* HWY_RESTRICT x, int n)
+int32_t PeakBits (const float* HWY_RESTRICT x, int rows, int stride, int n)
 {
     const hn::ScalableTag<float> d;
     const hn::RebindToSigned<decltype (d)> di;
     const int lanes = static_cast<int> (hn::Lanes (d));
     const auto magnitude = hn::Set (di, 0x7fffffff), infinity = hn::Set (di, 0x7f800000);
     auto peak = hn::Zero (di);
-    int j = 0;
-    for (; j + lanes <= n; j += lanes)
+    int32_t peakBits = 0;
+    for (int r = 0; r < rows; ++r)
     {
-        const auto bits = hn::And (hn::BitCast (di, hn::LoadU (d, x + j)), magnitude);
-        peak = hn::Max (peak, hn::IfThenZeroElse (hn::Gt (bits, infinity), bits));
+        const float* const row = x + static_cast<ptrdiff_t> (r) * stride;
+        int j = 0;
+        for (; j + lanes <= n; j += lanes)
+        {
+            const auto bits = hn::And (hn::BitCast (di, hn::LoadU (d, row + j)), magnitude);
+            peak = hn::Max (peak, hn::IfThenZeroElse (hn::Gt (bits, infinity), bits));
+        }
+        for (; j < n; ++j)
+        {
+            int32_t bits;
+            std::memcpy (&bits, row + j, sizeof bits);
+            bits &= 0x7fffffff;
+            bits = bits > 0x7f800000 ? 0 : bits;
+            peakBits = peakBits < bits ? bits : peakBits;
+        }
     }
-    int32_t peakBits = j > 0 ? hn::GetLane (hn::MaxOfLanes (di, peak)) : 0;
-    for (; j < n; ++j)
-    {
-        int32_t bits;
-        std::memcpy (&bits, x + j, sizeof bits);
-        bits &= 0x7fffffff;
-        bits = bits > 0x7f800000 ? 0 : bits;
-        peakBits = peakBits < bits ? bits : peakBits;
-    }
-    return peakBits;
+    const int32_t lanePeak = hn::GetLane (hn::MaxOfLanes (di, peak));
+    return lanePeak < peakBits ? peakBits : lanePeak;
 }
 
 } // namespace HWY_NAMESPACE
@@ -51,9 +57,9 @@ namespace korvelle
 {
 HWY_EXPORT (PeakBits);
 
-float peakOfSamples (const float* x, int n) noexcept
+float peakOfRows (const float* x, int rows, int stride, int n) noexcept
 {
-    const int32_t bits = HWY_DYNAMIC_DISPATCH (PeakBits) (x, n);
+    const int32_t bits = HWY_DYNAMIC_DISPATCH (PeakBits) (x, rows, stride, n);
     float peak;
     std::memcpy (&peak, &bits, sizeof peak);
     return peak;

@@ -27,12 +27,16 @@ inline int32_t firstLoud (const float* x, int32_t n) noexcept
     return n;
 }
 
-// The loudest magnitude of n samples, 0 for none. The magnitudes of
+// The loudest magnitude of n samples in each of `rows` rows, one
+// starting `stride` samples after the other; 0 for none. The magnitudes of
 // numbers rank as their bit patterns do, which integer lanes compare
 // without waiting on each other; a sample that is no number is passed
 // over, as std::max passes it over. Chooses the widest instructions the
 // processor has.
-float peakOfSamples (const float* x, int n) noexcept;
+float peakOfRows (const float* x, int rows, int stride, int n) noexcept;
+
+// The loudest magnitude of n samples, 0 for none.
+inline float peakOfSamples (const float* x, int n) noexcept { return peakOfRows (x, 1, n, n); }
 
 // The loudest of n samples and `loudest`.
 inline float peakOf (const float* x, int n, float loudest) noexcept

@@ -130,32 +130,36 @@ float ReverbNet::processInFull (const float* send, const EngineSettings& s, floa
     for (int i = 0; i < 4; ++i)
         stretch = std::min (stretch, reach[i]);
     stretch = std::max (1, stretch);
-    float diffused[kStretch], lows[4][kStretch];
+    // Everything the stretch reads, writes and holds, a row each, so that
+    // its loudest is taken in one pass at the end: the send, each all-pass's
+    // writes and output, the lines' filters and their writes.
+    enum Row { Send, StageWrites, StageOut = StageWrites + 1, Lows = StageWrites + 4, LineWrites = Lows + 4, Rows = LineWrites + 4 };
+    float rows[Rows][kStretch];
     float runPeak = 0.0f;
 
     for (int from = 0; from < numSamples; from += stretch)
     {
         const int length = std::min (stretch, numSamples - from);
-        std::copy (send + from, send + from + length, diffused);
-        float loudest = peakOf (diffused, length, 0.0f);
+        std::copy (send + from, send + from + length, rows[Send]);
         // Each all-pass over the stretch in at most two runs of its cells,
-        // with no wrap to test a sample, and its peak taken afterwards, so
-        // that no sample waits on the one before.
+        // with no wrap to test a sample, so that no sample waits on the one
+        // before.
+        const float* diffused = rows[Send];
         for (int a = 0; a < 2; ++a)
         {
             float* const cells = stage[a];
-            float written[kStretch];
+            float* const written = rows[StageWrites + 2 * a];
+            float* const out = rows[StageOut + 2 * a];
             stagePos[a] = inPieces (stagePos[a], apLen[a], length, [&] (int j0, int32_t p, int count) {
                 for (int j = j0; j < j0 + count; ++j, ++p)
                 {
                     const float y = diffused[j];
-                    const float out = cells[p] - 0.6f * y;
-                    written[j] = 0.6f * out + y;
+                    out[j] = cells[p] - 0.6f * y;
+                    written[j] = 0.6f * out[j] + y;
                     cells[p] = written[j];
-                    diffused[j] = out;
                 }
             });
-            loudest = peakOf (written, length, peakOf (diffused, length, loudest));
+            diffused = out;
         }
 
         // The four lines' filters side by side: each waits on its own last
@@ -172,6 +176,7 @@ float ReverbNet::processInFull (const float* send, const EngineSettings& s, floa
         }
         // As low = keep low + damp x, so that each line waits on one
         // multiply and one add a sample, not on a subtraction as well.
+        float (*const lows)[kStretch] = rows + Lows;
         for (int j = 0; j < length; ++j)
         {
             for (int i = 0; i < 4; ++i)
@@ -191,14 +196,14 @@ float ReverbNet::processInFull (const float* send, const EngineSettings& s, floa
         // Each line's writes worked out for the stretch, then put in place.
         for (int i = 0; i < 4; ++i)
         {
-            float written[kStretch];
+            float* const written = rows[LineWrites + i];
             for (int j = 0; j < length; ++j)
                 written[j] = (lows[i][j] - mixed[j]) * g + diffused[j];
             at[i] = inPieces (at[i], lineLen[i], length, [&] (int j0, int32_t p, int count) {
                 std::copy (written + j0, written + j0 + count, line[i] + p);
             });
-            loudest = peakOf (written, length, peakOf (lows[i], length, loudest));
         }
+        const float loudest = peakOfRows (rows[0], Rows, kStretch, length);
         quiet = countQuiet (quiet, loudest < kQuietLevel, length);
         runPeak = loudest < runPeak ? runPeak : loudest;
     }

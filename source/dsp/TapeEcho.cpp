@@ -206,21 +206,25 @@ namespace
 
             // What goes back on the tape, saturated, and what the heads gave:
             // worked out for the whole stretch, many samples a step, then put
-            // on the tape in at most two runs.
-            float writtenA[kWobblePeriod], writtenB[kWobblePeriod];
-            saturateTapeWrites (toneA, toneB, send + from, k.feedback, k.drive, k.inverseDrive, writtenA, writtenB, length);
+            // on the tape in at most two runs; their loudest in one pass.
+            enum Row { WrittenA, WrittenB, Left, Right, Rows };
+            float rows[Rows][kWobblePeriod];
+            saturateTapeWrites (toneA, toneB, send + from, k.feedback, k.drive, k.inverseDrive, rows[WrittenA],
+                                rows[WrittenB], length);
             for (int j = 0; j < length; ++j)
             {
-                outL[from + j] = k.norm * sumA[j];
-                outR[from + j] = k.norm * sumB[j];
+                rows[Left][j] = k.norm * sumA[j];
+                rows[Right][j] = k.norm * sumB[j];
             }
-            const int first = std::min (length, e.size - at);
-            std::copy (writtenA, writtenA + first, tapeA + at);
-            std::copy (writtenB, writtenB + first, tapeB + at);
-            std::copy (writtenA + first, writtenA + length, tapeA);
-            std::copy (writtenB + first, writtenB + length, tapeB);
-            float loudest = peakOf (writtenA, length, peakOf (writtenB, length, statePeak));
-            loudest = peakOf (outL + from, length, peakOf (outR + from, length, loudest));
+            std::copy (rows[Left], rows[Left] + length, outL + from);
+            std::copy (rows[Right], rows[Right] + length, outR + from);
+            const size_t first = static_cast<size_t> (std::min (length, e.size - at));
+            const size_t rest = static_cast<size_t> (length) - first;
+            std::memcpy (tapeA + at, rows[WrittenA], first * sizeof (float));
+            std::memcpy (tapeB + at, rows[WrittenB], first * sizeof (float));
+            std::memcpy (tapeA, rows[WrittenA] + first, rest * sizeof (float));
+            std::memcpy (tapeB, rows[WrittenB] + first, rest * sizeof (float));
+            const float loudest = std::max (statePeak, peakOfRows (rows[0], Rows, kWobblePeriod, length));
             at = (at + length) & mask;
             quiet = countQuiet (quiet, loudest < kQuietLevel, length);
             runPeak = loudest < runPeak ? runPeak : loudest;
