@@ -38,12 +38,6 @@ float peakOfRows (const float* x, int rows, int stride, int n) noexcept;
 // The loudest magnitude of n samples, 0 for none.
 inline float peakOfSamples (const float* x, int n) noexcept { return peakOfRows (x, 1, n, n); }
 
-// The loudest of n samples and `loudest`.
-inline float peakOf (const float* x, int n, float loudest) noexcept
-{
-    return std::max (loudest, peakOfSamples (x, n));
-}
-
 // When an effect that has fallen quiet may leave its samples out: while
 // everything it can still read lies below the quiet level and its input
 // does too. Its output then stays 0 (instead of less than the quiet level)

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 namespace korvelle
 {
@@ -133,7 +132,15 @@ float ReverbNet::processInFull (const float* send, const EngineSettings& s, floa
     // Everything the stretch reads, writes and holds, a row each, so that
     // its loudest is taken in one pass at the end: the send, each all-pass's
     // writes and output, the lines' filters and their writes.
-    enum Row { Send, StageWrites, StageOut = StageWrites + 1, Lows = StageWrites + 4, LineWrites = Lows + 4, Rows = LineWrites + 4 };
+    enum Row
+    {
+        Send,
+        StageWrites, // and the second all-pass's two rows after
+        StageOut,
+        Lows = StageWrites + 4,
+        LineWrites = Lows + 4,
+        Rows = LineWrites + 4
+    };
     float rows[Rows][kStretch];
     float runPeak = 0.0f;
 

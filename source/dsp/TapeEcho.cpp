@@ -2,8 +2,8 @@
 
 #include "dsp/FastSine.h"
 #include "dsp/OnePole.h"
-#include "dsp/PhaseLeap.h"
 #include "dsp/Oscillators.h"
+#include "dsp/PhaseLeap.h"
 #include "dsp/TapeWrites.h"
 #include "model/EngineSettings.h"
 
