@@ -27,6 +27,17 @@ inline int32_t firstLoud (const float* x, int32_t n) noexcept
     return n;
 }
 
+// The loudest magnitude of n samples in each of `rows` rows, one
+// starting `stride` samples after the other; 0 for none. The magnitudes of
+// numbers rank as their bit patterns do, which integer lanes compare
+// without waiting on each other; a sample that is no number is passed
+// over, as std::max passes it over. Chooses the widest instructions the
+// processor has.
+float peakOfRows (const float* x, int rows, int stride, int n) noexcept;
+
+// The loudest magnitude of n samples, 0 for none.
+inline float peakOfSamples (const float* x, int n) noexcept { return peakOfRows (x, 1, n, n); }
+
 // When an effect that has fallen quiet may leave its samples out: while
 // everything it can still read lies below the quiet level and its input
 // does too. Its output then stays 0 (instead of less than the quiet level)

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 namespace korvelle
 {
@@ -14,26 +13,6 @@ namespace
 {
     constexpr float kLineSeconds[4] = { 0.0297f, 0.0371f, 0.0411f, 0.0437f };
     constexpr float kAllpassSeconds[2] = { 0.0051f, 0.0127f };
-
-    // The loudest of n samples and `loudest`, many samples a step: the
-    // magnitudes of numbers rank as their bit patterns do, which integer
-    // lanes compare without waiting on each other. A sample that is no
-    // number is passed over, as std::max passes it over.
-    float peakOf (const float* x, int n, float loudest) noexcept
-    {
-        int32_t peakBits = 0;
-        for (int j = 0; j < n; ++j)
-        {
-            int32_t bits;
-            std::memcpy (&bits, x + j, sizeof bits);
-            bits &= 0x7fffffff;
-            bits = bits > 0x7f800000 ? 0 : bits;
-            peakBits = std::max (peakBits, bits);
-        }
-        float peak;
-        std::memcpy (&peak, &peakBits, sizeof peak);
-        return std::max (loudest, peak);
-    }
 
     // The n places from pos on in a ring of length places (n at most
     // length), as at most two runs: run (offset, start, count). Returns
@@ -150,32 +129,44 @@ float ReverbNet::processInFull (const float* send, const EngineSettings& s, floa
     for (int i = 0; i < 4; ++i)
         stretch = std::min (stretch, reach[i]);
     stretch = std::max (1, stretch);
-    float diffused[kStretch], lows[4][kStretch];
+    // Everything the stretch reads, writes and holds, a row each, so that
+    // its loudest is taken in one pass at the end: the send, each all-pass's
+    // writes and output, the lines' filters and their writes.
+    enum Row
+    {
+        Send,
+        StageWrites, // and the second all-pass's two rows after
+        StageOut,
+        Lows = StageWrites + 4,
+        LineWrites = Lows + 4,
+        Rows = LineWrites + 4
+    };
+    float rows[Rows][kStretch];
     float runPeak = 0.0f;
 
     for (int from = 0; from < numSamples; from += stretch)
     {
         const int length = std::min (stretch, numSamples - from);
-        std::copy (send + from, send + from + length, diffused);
-        float loudest = peakOf (diffused, length, 0.0f);
+        std::copy (send + from, send + from + length, rows[Send]);
         // Each all-pass over the stretch in at most two runs of its cells,
-        // with no wrap to test a sample, and its peak taken afterwards, so
-        // that no sample waits on the one before.
+        // with no wrap to test a sample, so that no sample waits on the one
+        // before.
+        const float* diffused = rows[Send];
         for (int a = 0; a < 2; ++a)
         {
             float* const cells = stage[a];
-            float written[kStretch];
+            float* const written = rows[StageWrites + 2 * a];
+            float* const out = rows[StageOut + 2 * a];
             stagePos[a] = inPieces (stagePos[a], apLen[a], length, [&] (int j0, int32_t p, int count) {
                 for (int j = j0; j < j0 + count; ++j, ++p)
                 {
                     const float y = diffused[j];
-                    const float out = cells[p] - 0.6f * y;
-                    written[j] = 0.6f * out + y;
+                    out[j] = cells[p] - 0.6f * y;
+                    written[j] = 0.6f * out[j] + y;
                     cells[p] = written[j];
-                    diffused[j] = out;
                 }
             });
-            loudest = peakOf (written, length, peakOf (diffused, length, loudest));
+            diffused = out;
         }
 
         // The four lines' filters side by side: each waits on its own last
@@ -192,6 +183,7 @@ float ReverbNet::processInFull (const float* send, const EngineSettings& s, floa
         }
         // As low = keep low + damp x, so that each line waits on one
         // multiply and one add a sample, not on a subtraction as well.
+        float (*const lows)[kStretch] = rows + Lows;
         for (int j = 0; j < length; ++j)
         {
             for (int i = 0; i < 4; ++i)
@@ -211,14 +203,14 @@ float ReverbNet::processInFull (const float* send, const EngineSettings& s, floa
         // Each line's writes worked out for the stretch, then put in place.
         for (int i = 0; i < 4; ++i)
         {
-            float written[kStretch];
+            float* const written = rows[LineWrites + i];
             for (int j = 0; j < length; ++j)
                 written[j] = (lows[i][j] - mixed[j]) * g + diffused[j];
             at[i] = inPieces (at[i], lineLen[i], length, [&] (int j0, int32_t p, int count) {
                 std::copy (written + j0, written + j0 + count, line[i] + p);
             });
-            loudest = peakOf (written, length, peakOf (lows[i], length, loudest));
         }
+        const float loudest = peakOfRows (rows[0], Rows, kStretch, length);
         quiet = countQuiet (quiet, loudest < kQuietLevel, length);
         runPeak = loudest < runPeak ? runPeak : loudest;
     }

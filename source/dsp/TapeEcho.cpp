@@ -3,7 +3,8 @@
 #include "dsp/FastSine.h"
 #include "dsp/OnePole.h"
 #include "dsp/Oscillators.h"
-#include "dsp/SoftClip.h"
+#include "dsp/PhaseLeap.h"
+#include "dsp/TapeWrites.h"
 #include "model/EngineSettings.h"
 
 #include <algorithm>
@@ -73,18 +74,11 @@ namespace
 {
     constexpr int kWobblePeriod = 32;
 
-    // The wow and flutter phases n samples on, a step at a time.
+    // The wow and flutter phases n samples on, as a step at a time moves them.
     void advanceWobble (float& wow, float& flutter, const TapeEcho::Setup& k, int n) noexcept
     {
-        for (int i = 0; i < n; ++i)
-        {
-            wow += k.wowStep;
-            if (wow > 1.0f)
-                wow -= 1.0f;
-            flutter += k.flutterStep;
-            if (flutter > 1.0f)
-                flutter -= 1.0f;
-        }
+        wow = leapPhase (wow, k.wowStep, n);
+        flutter = leapPhase (flutter, k.flutterStep, n);
     }
 
     // The tape's delay wobble in samples at these wow and flutter phases.
@@ -210,24 +204,27 @@ namespace
                 statePeak = std::max (statePeak, std::max (std::abs (lowA), std::abs (lowB)));
             }
 
-            // What goes back on the tape, saturated, and what the heads gave.
-            float loudest = statePeak;
+            // What goes back on the tape, saturated, and what the heads gave:
+            // worked out for the whole stretch, many samples a step, then put
+            // on the tape in at most two runs; their loudest in one pass.
+            enum Row { WrittenA, WrittenB, Left, Right, Rows };
+            float rows[Rows][kWobblePeriod];
+            saturateTapeWrites (toneA, toneB, send + from, k.feedback, k.drive, k.inverseDrive, rows[WrittenA],
+                                rows[WrittenB], length);
             for (int j = 0; j < length; ++j)
             {
-                const int n = from + j;
-                const float writtenA = softClip ((toneB[j] * k.feedback + send[n]) * k.drive) * k.inverseDrive;
-                const float writtenB = softClip ((toneA[j] * k.feedback + send[n]) * k.drive) * k.inverseDrive;
-                const int w = (at + j) & mask;
-                tapeA[w] = writtenA;
-                tapeB[w] = writtenB;
-                const float left = k.norm * sumA[j];
-                const float right = k.norm * sumB[j];
-                outL[n] = left;
-                outR[n] = right;
-                const float writtenPeak = std::max (std::abs (writtenA), std::abs (writtenB));
-                const float readPeak = std::max (std::abs (left), std::abs (right));
-                loudest = std::max (loudest, std::max (writtenPeak, readPeak));
+                rows[Left][j] = k.norm * sumA[j];
+                rows[Right][j] = k.norm * sumB[j];
             }
+            std::copy (rows[Left], rows[Left] + length, outL + from);
+            std::copy (rows[Right], rows[Right] + length, outR + from);
+            const size_t first = static_cast<size_t> (std::min (length, e.size - at));
+            const size_t rest = static_cast<size_t> (length) - first;
+            std::memcpy (tapeA + at, rows[WrittenA], first * sizeof (float));
+            std::memcpy (tapeB + at, rows[WrittenB], first * sizeof (float));
+            std::memcpy (tapeA, rows[WrittenA] + first, rest * sizeof (float));
+            std::memcpy (tapeB, rows[WrittenB] + first, rest * sizeof (float));
+            const float loudest = std::max (statePeak, peakOfRows (rows[0], Rows, kWobblePeriod, length));
             at = (at + length) & mask;
             quiet = countQuiet (quiet, loudest < kQuietLevel, length);
             runPeak = loudest < runPeak ? runPeak : loudest;
