@@ -422,23 +422,58 @@ HWY_INLINE void Settle (D d, Moving& r, const Fixed& k, M amp, M mod)
     r.modStage = hn::IfThenElse (modEnded, idle, r.modStage);
 }
 
+// How much of a run its lanes need, decided once at the run's start. Every
+// shortcut drops only terms that are exact zeros or values that stay put,
+// so each variant makes the very samples and states the full one makes.
+enum class Quiet
+{
+    // Some envelope moves.
+    None,
+    // Every sounding lane is held: its level stands still (see StandsStill)
+    // and, in a mode with a timbre envelope, that envelope stands still at 0.
+    // Nothing rises, falls or ends during the run, and the terms the timbre
+    // envelope scales vanish.
+    Held,
+    // Held at a level of 0: the lanes are silent, but their oscillators and
+    // filters run on, as a note taken again starts from the filters' states
+    // (the phases start afresh).
+    Silent,
+};
+
+// The modes with a timbre envelope.
+constexpr bool hasTimbre (int mode) { return mode == VelvetEp || mode == MusicBox || mode == RaveStab || mode == GlassBell; }
+
+// A lane's envelope stands still when its next step gives its level again
+// without ending the stage: a sustain, or a decay that has come so close to
+// its sustain that a step no longer moves the float (it then never settles).
+HWY_INLINE M StandsStill (const Segment& g, V level)
+{
+    const V next = Step (g, level);
+    return hn::AndNot (Ends (g, next), hn::Eq (next, level));
+}
+
 template <int Mode>
-HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT outs, int numSamples)
+HWY_INLINE Quiet QuietOf (D d, const Moving& r, const Fixed& k, M active)
+{
+    const V zero = hn::Zero (d);
+    M held = StandsStill (AmpSegment (d, r.stage, k), r.level);
+    if constexpr (hasTimbre (Mode))
+        held = hn::And (held, hn::And (StandsStill (ModSegment (d, r.modStage, k), r.modLevel), hn::Eq (r.modLevel, zero)));
+    if (! hn::AllFalse (d, hn::AndNot (held, active)))
+        return Quiet::None;
+    return hn::AllFalse (d, hn::AndNot (hn::Eq (r.level, zero), active)) ? Quiet::Silent : Quiet::Held;
+}
+
+template <int Mode, Quiet Q>
+HWY_INLINE void RenderRun (LeadLanes& L, size_t b, const Fixed& k, Moving& r, M active, float* HWY_RESTRICT outs, int numSamples)
 {
     const D d;
     const DI di;
     const V zero = hn::Zero (d), one = hn::Set (d, 1.0f);
     const V idle = hn::Set (d, stageValue (LeadStage::Idle));
-    constexpr bool timbre = Mode == VelvetEp || Mode == MusicBox || Mode == RaveStab || Mode == GlassBell; // the modes with a timbre envelope
-
-    const Fixed k = LoadFixed (L, b);
-    Moving r = LoadMoving (L, b);
-    // The lanes that sound. Only they are kept at the end; a lane that falls
-    // idle is kept at its last sample. Idle lanes are worked out along with
-    // the others (it costs nothing extra) but never heard nor kept.
-    M active = hn::Ne (r.stage, idle);
-    if (hn::AllFalse (d, active))
-        return;
+    constexpr bool moving = Q == Quiet::None;
+    constexpr bool timbre = hasTimbre (Mode) && moving; // the timbre envelope may be above 0
+    constexpr bool heard = Q != Quiet::Silent;
 
     const V spp = one / k.sampleRate;
     const V vibStep = hn::Set (d, 5.2f) * spp;
@@ -454,8 +489,18 @@ HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT outs, i
     const V hazeDetune = Dt * hn::Set (d, 0.01f) + one, invHazeDetune = one / hazeDetune;
     const V stabDetune = Dt * hn::Set (d, 0.012f) + one, invStabDetune = one / stabDetune;
     const V piOverRate = hn::Set (d, 3.14159265358979323846f) / k.sampleRate;
-    Segment ampSegment = AmpSegment (d, r.stage, k);
-    Segment modSegment = ModSegment (d, r.modStage, k);
+    Segment ampSegment {}, modSegment {};
+    if constexpr (moving)
+    {
+        ampSegment = AmpSegment (d, r.stage, k);
+        modSegment = ModSegment (d, r.modStage, k);
+    }
+    // RAVE STAB's cut-off follows the timbre envelope: once that has ended,
+    // it stands still, and so do its coefficients.
+    Coefs stabCoef {};
+    if constexpr (Mode == RaveStab && ! timbre)
+        stabCoef = LowPassCoefsOver (d, B * hn::Set (d, 5000.0f) * hn::Set (d, 0.3f) + hn::Set (d, 500.0f), hn::Set (d, 1.0f / 1.2f),
+                                     k.sampleRate, piOverRate);
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -463,20 +508,24 @@ HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT outs, i
         Advance (d, r.vibPhase, vibStep);
         r.freq = glideKeep * (k.targetFreq - r.freq) + r.freq;
 
-        r.level = Step (ampSegment, r.level);
-        const M ampEnds = Ends (ampSegment, r.level);
-        M modEnds = hn::FirstN (d, 0);
-        if constexpr (timbre)
+        bool stagesEnd = false;
+        if constexpr (moving)
         {
-            r.modLevel = Step (modSegment, r.modLevel);
-            modEnds = Ends (modSegment, r.modLevel);
-        }
-        const bool stagesEnd = ! hn::AllFalse (d, hn::Or (ampEnds, modEnds));
-        if (HWY_UNLIKELY (stagesEnd))
-        {
-            Settle (d, r, k, ampEnds, modEnds);
-            ampSegment = AmpSegment (d, r.stage, k);
-            modSegment = ModSegment (d, r.modStage, k);
+            r.level = Step (ampSegment, r.level);
+            const M ampEnds = Ends (ampSegment, r.level);
+            M modEnds = hn::FirstN (d, 0);
+            if constexpr (timbre)
+            {
+                r.modLevel = Step (modSegment, r.modLevel);
+                modEnds = Ends (modSegment, r.modLevel);
+            }
+            stagesEnd = ! hn::AllFalse (d, hn::Or (ampEnds, modEnds));
+            if (HWY_UNLIKELY (stagesEnd))
+            {
+                Settle (d, r, k, ampEnds, modEnds);
+                ampSegment = AmpSegment (d, r.stage, k);
+                modSegment = ModSegment (d, r.modStage, k);
+            }
         }
         const V level = r.level;
         const V m = r.modLevel;
@@ -487,10 +536,23 @@ HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT outs, i
         if constexpr (Mode == VelvetEp)
         {
             const V mod = Sine (d, ph1, dt);
-            const V tine = Sine (d, ph2, hn::Set (d, 14.0f) * dt);
-            Advance (d, ph0, dt * mod * (B * hn::Set (d, 2.5f) + hn::Set (d, 0.8f)) * (m + hn::Set (d, 0.3f)) * hn::Set (d, 0.5f));
-            const V body = Sine (d, ph0, dt);
-            out = (hn::Set (d, 0.25f) * vib * r.wobble + one) * (hn::Set (d, 0.8f) * body + hn::Set (d, 0.15f) * tine * m * B);
+            if constexpr (timbre)
+            {
+                const V tine = Sine (d, ph2, hn::Set (d, 14.0f) * dt);
+                Advance (d, ph0, dt * mod * (B * hn::Set (d, 2.5f) + hn::Set (d, 0.8f)) * (m + hn::Set (d, 0.3f)) * hn::Set (d, 0.5f));
+                const V body = Sine (d, ph0, dt);
+                out = (hn::Set (d, 0.25f) * vib * r.wobble + one) * (hn::Set (d, 0.8f) * body + hn::Set (d, 0.15f) * tine * m * B);
+            }
+            else
+            {
+                // The tine is silent; only its phase moves on.
+                Advance (d, ph2, hn::Set (d, 14.0f) * dt);
+                Advance (d, ph0, dt * mod * (B * hn::Set (d, 2.5f) + hn::Set (d, 0.8f)) * hn::Set (d, 0.3f) * hn::Set (d, 0.5f));
+                if constexpr (heard)
+                    out = (hn::Set (d, 0.25f) * vib * r.wobble + one) * (hn::Set (d, 0.8f) * Sine (d, ph0, dt));
+                else
+                    Advance (d, ph0, dt);
+            }
         }
         else if constexpr (Mode == AnalogHaze)
         {
@@ -522,10 +584,24 @@ HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT outs, i
         }
         else if constexpr (Mode == MusicBox)
         {
-            const V mod = Sine (d, ph1, hn::Set (d, 3.5f) * dt);
-            Advance (d, ph0, dt * (hn::Set (d, 1.2f) * mod * m));
-            const V upper = Sine (d, ph2, (Dt * hn::Set (d, 0.003f) + one) * hn::Set (d, 4.0f) * dt);
-            out = hn::Set (d, 0.2f) * upper * m + hn::Set (d, 0.8f) * Sine (d, ph0, dt);
+            const V upperStep = (Dt * hn::Set (d, 0.003f) + one) * hn::Set (d, 4.0f) * dt;
+            if constexpr (timbre)
+            {
+                const V mod = Sine (d, ph1, hn::Set (d, 3.5f) * dt);
+                Advance (d, ph0, dt * (hn::Set (d, 1.2f) * mod * m));
+                const V upper = Sine (d, ph2, upperStep);
+                out = hn::Set (d, 0.2f) * upper * m + hn::Set (d, 0.8f) * Sine (d, ph0, dt);
+            }
+            else
+            {
+                // No modulation and no upper partial: their phases move on.
+                Advance (d, ph1, hn::Set (d, 3.5f) * dt);
+                Advance (d, ph2, upperStep);
+                if constexpr (heard)
+                    out = hn::Set (d, 0.8f) * Sine (d, ph0, dt);
+                else
+                    Advance (d, ph0, dt);
+            }
         }
         else if constexpr (Mode == BrainSquare)
         {
@@ -552,17 +628,34 @@ HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT outs, i
             const V s2 = Saw (d, ph2, dt * invStabDetune, invDt * stabDetune);
             const V s3 = Saw (d, ph3, hn::Set (d, 2.0f) * dt, hn::Set (d, 0.5f) * invDt);
             const V x = hn::Set (d, 0.3f) * (s1 + s0 + s2 + hn::Set (d, 0.4f) * s3);
-            // The envelope's corners are sharp enough that a ramp across them
-            // is heard: this filter follows it every sample.
-            const V cutoff = B * hn::Set (d, 5000.0f) * (m + hn::Set (d, 0.3f)) + hn::Set (d, 500.0f);
-            const Coefs c = LowPassCoefsOver (d, cutoff, hn::Set (d, 1.0f / 1.2f), k.sampleRate, piOverRate);
-            out = Tick (d, r.ic1[0], r.ic2[0], c, x).lp;
+            if constexpr (timbre)
+            {
+                // The envelope's corners are sharp enough that a ramp across
+                // them is heard: this filter follows it every sample.
+                const V cutoff = B * hn::Set (d, 5000.0f) * (m + hn::Set (d, 0.3f)) + hn::Set (d, 500.0f);
+                const Coefs c = LowPassCoefsOver (d, cutoff, hn::Set (d, 1.0f / 1.2f), k.sampleRate, piOverRate);
+                out = Tick (d, r.ic1[0], r.ic2[0], c, x).lp;
+            }
+            else
+                out = Tick (d, r.ic1[0], r.ic2[0], stabCoef, x).lp;
         }
         else if constexpr (Mode == GlassBell)
         {
-            const V mod = Sine (d, ph1, hn::Set (d, 3.5f) * dt);
-            Advance (d, ph0, dt * (mod * m * (B * hn::Set (d, 3.0f) + one)));
-            out = hn::Set (d, 0.8f) * Sine (d, ph0, dt);
+            if constexpr (timbre)
+            {
+                const V mod = Sine (d, ph1, hn::Set (d, 3.5f) * dt);
+                Advance (d, ph0, dt * (mod * m * (B * hn::Set (d, 3.0f) + one)));
+                out = hn::Set (d, 0.8f) * Sine (d, ph0, dt);
+            }
+            else
+            {
+                // No modulation: its phase moves on.
+                Advance (d, ph1, hn::Set (d, 3.5f) * dt);
+                if constexpr (heard)
+                    out = hn::Set (d, 0.8f) * Sine (d, ph0, dt);
+                else
+                    Advance (d, ph0, dt);
+            }
         }
 
         r.ratio = r.ratio + k.ratioStep;
@@ -572,7 +665,9 @@ HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT outs, i
             for (int c = 0; c < 3; ++c)
                 r.coef[f][c] = r.coef[f][c] + k.coefStep[f][c];
 
-        hn::Store (hn::IfThenElseZero (active, out * level * k.velocity), d, outs + i * LeadLanes::kLanes + b);
+        // A silent run leaves its rows at 0.
+        if constexpr (heard)
+            hn::Store (hn::IfThenElseZero (active, out * level * k.velocity), d, outs + i * LeadLanes::kLanes + b);
 
         if (HWY_UNLIKELY (stagesEnd))
         {
@@ -588,6 +683,30 @@ HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT outs, i
         }
     }
     StoreMoving (r, L, b, active);
+}
+
+// The modes whose silence saves work beyond the envelopes': those without a
+// filter, whose output is all a silent lane skips.
+constexpr bool silenceSaves (int mode) { return mode == VelvetEp || mode == MusicBox || mode == GlassBell; }
+
+template <int Mode>
+HWY_INLINE void RenderBlock (LeadLanes& L, size_t b, float* HWY_RESTRICT outs, int numSamples)
+{
+    const D d;
+    const Fixed k = LoadFixed (L, b);
+    Moving r = LoadMoving (L, b);
+    // The lanes that sound. Only they are kept at the end; a lane that falls
+    // idle is kept at its last sample. Idle lanes are worked out along with
+    // the others (it costs nothing extra) but never heard nor kept.
+    const M active = hn::Ne (r.stage, hn::Set (d, stageValue (LeadStage::Idle)));
+    if (hn::AllFalse (d, active))
+        return;
+    switch (QuietOf<Mode> (d, r, k, active))
+    {
+        case Quiet::None:   RenderRun<Mode, Quiet::None> (L, b, k, r, active, outs, numSamples); break;
+        case Quiet::Held:   RenderRun<Mode, Quiet::Held> (L, b, k, r, active, outs, numSamples); break;
+        case Quiet::Silent: RenderRun<Mode, silenceSaves (Mode) ? Quiet::Silent : Quiet::Held> (L, b, k, r, active, outs, numSamples); break;
+    }
 }
 
 template <int Mode>
