@@ -1,9 +1,7 @@
 #include "dsp/MasterSection.h"
 
-#include "dsp/SoftClip.h"
+#include "dsp/DriveShaper.h"
 #include "model/EngineSettings.h"
-
-#include "dsp/ExactRound.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,40 +18,90 @@ namespace
     // and one add for four samples, and the sums inside a group do not wait
     // on it. A group cut by the end of a run is finished, sample by sample
     // with the same sums, at the start of the next, so where runs end never
-    // changes a sample.
-    void blockDc (float* x, int numSamples, float& dcState, float& sum, int32_t phase, float c) noexcept
+    // changes a sample. Both sides go in one loop, so their two chains
+    // overlap.
+    struct DcSide
     {
-        const float a = 1.0f - c;
+        float* x;
+        float dc, p, c;
+    };
+
+    void blockDc (DcSide& l, DcSide& r, int numSamples, int32_t phase) noexcept
+    {
+        // Same coefficient both sides: one set of powers.
+        const float c = l.c, a = 1.0f - c;
         const float a2 = a * a, a3 = a2 * a, a4 = a2 * a2;
         const float power[4] = { a, a2, a3, a4 };
-        float dc = dcState, p = sum;
+        float* const xl = l.x;
+        float* const xr = r.x;
+        float dcL = l.dc, pL = l.p, dcR = r.dc, pR = r.p;
         int n = 0;
         const auto single = [&] (int i) {
-            p = phase == 0 ? c * x[i] : a * p + c * x[i];
-            x[i] = x[i] - (p + power[phase] * dc);
+            pL = phase == 0 ? c * xl[i] : a * pL + c * xl[i];
+            pR = phase == 0 ? c * xr[i] : a * pR + c * xr[i];
+            xl[i] = xl[i] - (pL + power[phase] * dcL);
+            xr[i] = xr[i] - (pR + power[phase] * dcR);
             if (phase == 3)
-                dc = p + a4 * dc;
+            {
+                dcL = pL + a4 * dcL;
+                dcR = pR + a4 * dcR;
+            }
             phase = (phase + 1) & 3;
         };
         for (; phase != 0 && n < numSamples; ++n)
             single (n);
         for (; n + 4 <= numSamples; n += 4)
         {
-            const float x0 = x[n], x1 = x[n + 1], x2 = x[n + 2], x3 = x[n + 3];
-            const float p0 = c * x0;
-            const float p1 = a * p0 + c * x1;
-            const float p2 = a * p1 + c * x2;
-            const float p3 = a * p2 + c * x3;
-            x[n] = x0 - (p0 + a * dc);
-            x[n + 1] = x1 - (p1 + a2 * dc);
-            x[n + 2] = x2 - (p2 + a3 * dc);
-            x[n + 3] = x3 - (p3 + a4 * dc);
-            dc = p3 + a4 * dc;
+            const float l0 = xl[n], l1 = xl[n + 1], l2 = xl[n + 2], l3 = xl[n + 3];
+            const float r0 = xr[n], r1 = xr[n + 1], r2 = xr[n + 2], r3 = xr[n + 3];
+            const float pl0 = c * l0, pr0 = c * r0;
+            const float pl1 = a * pl0 + c * l1, pr1 = a * pr0 + c * r1;
+            const float pl2 = a * pl1 + c * l2, pr2 = a * pr1 + c * r2;
+            const float pl3 = a * pl2 + c * l3, pr3 = a * pr2 + c * r3;
+            const float L0 = l0 - (pl0 + a * dcL), R0 = r0 - (pr0 + a * dcR);
+            const float L1 = l1 - (pl1 + a2 * dcL), R1 = r1 - (pr1 + a2 * dcR);
+            const float L2 = l2 - (pl2 + a3 * dcL), R2 = r2 - (pr2 + a3 * dcR);
+            const float L3 = l3 - (pl3 + a4 * dcL), R3 = r3 - (pr3 + a4 * dcR);
+            xl[n] = L0;
+            xl[n + 1] = L1;
+            xl[n + 2] = L2;
+            xl[n + 3] = L3;
+            xr[n] = R0;
+            xr[n + 1] = R1;
+            xr[n + 2] = R2;
+            xr[n + 3] = R3;
+            dcL = pl3 + a4 * dcL;
+            dcR = pr3 + a4 * dcR;
         }
         for (; n < numSamples; ++n)
             single (n);
-        dcState = dc;
-        sum = p;
+        l.dc = dcL;
+        l.p = pL;
+        r.dc = dcR;
+        r.p = pR;
+    }
+
+    // The DJ filter on both sides at one setting for the whole run: set up
+    // once, then nothing but the filters' own chains.
+    template <bool lowPass>
+    void filterSteady (Svf& fl, Svf& fr, float* left, float* right, int numSamples) noexcept
+    {
+        Svf l = fl, r = fr;
+        for (int n = 0; n < numSamples; ++n)
+        {
+            if constexpr (lowPass)
+            {
+                left[n] = l.lowPass (left[n]);
+                right[n] = r.lowPass (right[n]);
+            }
+            else
+            {
+                left[n] = l.highPass (left[n]);
+                right[n] = r.highPass (right[n]);
+            }
+        }
+        fl = l;
+        fr = r;
     }
 }
 
@@ -100,50 +148,23 @@ void MasterSection::reset() noexcept
 
 void MasterSection::process (float* left, float* right, const float* djValues, int numSamples, const EngineSettings& s) noexcept
 {
+    if (numSamples <= 0)
+        return;
     // What the settings make of the section, fixed for the run.
     const bool rateCrush = s.crushRate > 0.01f;
     const int32_t holdFor = 1 + static_cast<int32_t> (30.0f * s.crushRate * s.crushRate);
-    const bool bitCrush = s.crushBits > 0.01f;
-    const float q = bitCrush ? crushPowMemo (14.0f - 11.0f * s.crushBits, [] (float x) { return std::pow (2.0f, x); }) : 1.0f;
-    const float step = crushStepMemo (q, [] (float x) { return 1.0f / x; });
-    const float p = 4.0f * s.drive + 1.0f;
-    const float gain = driveGainMemo (p, [] (float x) { return 1.0f / std::sqrt (x); });
+    DriveShape shape;
+    shape.bitCrush = s.crushBits > 0.01f;
+    shape.levels = shape.bitCrush ? crushPowMemo (14.0f - 11.0f * s.crushBits, [] (float x) { return std::pow (2.0f, x); }) : 1.0f;
+    shape.step = crushStepMemo (shape.levels, [] (float x) { return 1.0f / x; });
+    shape.push = 4.0f * s.drive + 1.0f;
+    shape.gain = driveGainMemo (shape.push, [] (float x) { return 1.0f / std::sqrt (x); });
     const float master = s.master;
-    float dcLeft = dcL, dcRight = dcR, limiter = limiterGain;
 
     // In passes: what carries state from sample to sample (the DJ filter,
     // the rate crusher's hold), then what each sample does on its own (bit
     // crush, drive), then the DC blocker and the limiter.
-    // Counted without a branch a sample, so the loop runs many at a time:
-    // most of the time the DJ filter is off for the whole run.
-    int32_t filtered = 0;
-    for (int n = 0; n < numSamples; ++n)
-        filtered |= static_cast<int32_t> (std::abs (djValues[n]) > 0.02f);
-    for (int n = 0; filtered != 0 && n < numSamples; ++n)
-    {
-        const float djValue = djValues[n];
-        if (std::abs (djValue) > 0.02f)
-        {
-            float L = left[n], R = right[n];
-            const float f = djPowMemo (9.0f * djValue, [] (float x) { return std::pow (2.0f, x); });
-            if (djValue < 0.0f)
-            {
-                djL.setup (20000.0f * f, std::abs (djValue) + 0.9f, djSampleRate);
-                djR.setup (20000.0f * f, std::abs (djValue) + 0.9f, djSampleRate);
-                L = djL.lowPass (L);
-                R = djR.lowPass (R);
-            }
-            else
-            {
-                djL.setup (20.0f * f, djValue + 0.9f, djSampleRate);
-                djR.setup (20.0f * f, djValue + 0.9f, djSampleRate);
-                L = djL.highPass (L);
-                R = djR.highPass (R);
-            }
-            left[n] = L;
-            right[n] = R;
-        }
-    }
+    filterDj (left, right, djValues, numSamples);
 
     if (rateCrush)
     {
@@ -161,20 +182,14 @@ void MasterSection::process (float* left, float* right, const float* djValues, i
         }
     }
 
-    for (int n = 0; n < numSamples; ++n)
-    {
-        float L = left[n], R = right[n];
-        if (bitCrush)
-        {
-            L = roundHalfAway (L * q) * step;
-            R = roundHalfAway (R * q) * step;
-        }
-        left[n] = softClip (p * L) * gain;
-        right[n] = softClip (p * R) * gain;
-    }
+    shapeDrive (left, right, numSamples, shape);
 
-    blockDc (left, numSamples, dcLeft, dcSumL, dcPhase, dcCoefL);
-    blockDc (right, numSamples, dcRight, dcSumR, dcPhase, dcCoefR);
+    DcSide dcLeft { left, dcL, dcSumL, dcCoefL }, dcRight { right, dcR, dcSumR, dcCoefR };
+    blockDc (dcLeft, dcRight, numSamples, dcPhase);
+    dcL = dcLeft.dc;
+    dcSumL = dcLeft.p;
+    dcR = dcRight.dc;
+    dcSumR = dcRight.p;
     dcPhase = (dcPhase + numSamples) & 3;
 
     // A limiter that has nothing to hold down and cannot recover any
@@ -184,6 +199,7 @@ void MasterSection::process (float* left, float* right, const float* djValues, i
     int32_t over = 0;
     for (int n = 0; n < numSamples; ++n)
         over |= static_cast<int32_t> (std::max (std::abs (left[n]), std::abs (right[n])) * master > 0.89f);
+    float limiter = limiterGain;
     const bool holds = limiter + (1.0f - limiter) * 0.0005f == limiter && over == 0;
     if (holds)
     {
@@ -208,10 +224,65 @@ void MasterSection::process (float* left, float* right, const float* djValues, i
             right[n] = R * master * limiter;
         }
     }
-
-    dcL = dcLeft;
-    dcR = dcRight;
     limiterGain = limiter;
+}
+
+void MasterSection::filterDj (float* left, float* right, const float* djValues, int numSamples) noexcept
+{
+    // Counted without a branch a sample, so the loop runs many at a time:
+    // most of the time the DJ filter is off for the whole run, and when it is
+    // on it mostly holds one setting.
+    const float first = djValues[0];
+    int32_t filtered = 0, moves = 0;
+    for (int n = 0; n < numSamples; ++n)
+    {
+        filtered |= static_cast<int32_t> (std::abs (djValues[n]) > 0.02f);
+        moves |= static_cast<int32_t> (djValues[n] != first);
+    }
+    if (filtered == 0)
+        return;
+    const auto setUp = [this] (float djValue) {
+        const float f = djPowMemo (9.0f * djValue, [] (float x) { return std::pow (2.0f, x); });
+        if (djValue < 0.0f)
+        {
+            djL.setup (20000.0f * f, std::abs (djValue) + 0.9f, djSampleRate);
+            djR.setup (20000.0f * f, std::abs (djValue) + 0.9f, djSampleRate);
+        }
+        else
+        {
+            djL.setup (20.0f * f, djValue + 0.9f, djSampleRate);
+            djR.setup (20.0f * f, djValue + 0.9f, djSampleRate);
+        }
+    };
+    if (moves == 0)
+    {
+        // The same setting at every sample (away from zero, so equal values
+        // are equal bits): what each sample would set up is set up once.
+        setUp (first);
+        if (first < 0.0f)
+            filterSteady<true> (djL, djR, left, right, numSamples);
+        else
+            filterSteady<false> (djL, djR, left, right, numSamples);
+        return;
+    }
+    for (int n = 0; n < numSamples; ++n)
+    {
+        const float djValue = djValues[n];
+        if (std::abs (djValue) > 0.02f)
+        {
+            setUp (djValue);
+            if (djValue < 0.0f)
+            {
+                left[n] = djL.lowPass (left[n]);
+                right[n] = djR.lowPass (right[n]);
+            }
+            else
+            {
+                left[n] = djL.highPass (left[n]);
+                right[n] = djR.highPass (right[n]);
+            }
+        }
+    }
 }
 
 } // namespace korvelle

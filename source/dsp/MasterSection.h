@@ -36,6 +36,9 @@ struct MasterSection
     {
         process (&left, &right, &djValue, 1, settings);
     }
+
+private:
+    void filterDj (float* left, float* right, const float* djValues, int numSamples) noexcept;
 };
 
 } // namespace korvelle

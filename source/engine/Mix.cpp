@@ -10,6 +10,24 @@
 namespace korvelle
 {
 
+namespace
+{
+    // A sum kept in lanes that add one sample each in turn.
+    struct LaneSums
+    {
+        static constexpr int kLanes = 8;
+        float lane[kLanes] {};
+
+        float total() const noexcept
+        {
+            float t = 0.0f;
+            for (const float x : lane)
+                t += x;
+            return t;
+        }
+    };
+}
+
 bool PartSums::finite() const noexcept
 {
     return std::isfinite (drums + acid + bass + lead + echo + reverb + out);
@@ -88,20 +106,27 @@ void Mix::mixChunk (float* left, float* right, const PartOutputs& parts, int num
     // exactly what they were, so with no pair in use the mix is unchanged.
     const auto inMix = [&parts] (int track) { return parts.separate (track) && ! parts.keepInMix ? 0.0f : 1.0f; };
     const float inMixD = inMix (DrumTrack), inMixA = inMix (AcidTrack), inMixB = inMix (BassTrack), inMixL = inMix (LeadTrack);
-    PartSums chunkSums;
-    for (int i = 0; i < numSamples; ++i)
-    {
+    // The sums only tell a finite part from a broken one, so they run in
+    // lanes, in any order: the loop then runs many samples at a time.
+    LaneSums drumSum, acidSum, bassSum, leadSum, echoSum, revSum, outSum;
+    const auto mixAt = [&] (int i, int lane) {
         const float D = drumBus[i], A = acidBus[i], B = bassBus[i], L = leadBus[i];
-        chunkSums.drums += D;
-        chunkSums.acid += A;
-        chunkSums.bass += B;
-        chunkSums.lead += L;
-        chunkSums.echo += echoLeft[i] + echoRight[i];
-        chunkSums.reverb += revLeft[i] + revRight[i];
+        drumSum.lane[lane] += D;
+        acidSum.lane[lane] += A;
+        bassSum.lane[lane] += B;
+        leadSum.lane[lane] += L;
+        echoSum.lane[lane] += echoLeft[i] + echoRight[i];
+        revSum.lane[lane] += revLeft[i] + revRight[i];
         const float dry = D * inMixD + A * inMixA + B * inMixB + L * inMixL;
         left[i] = dry + echoLeft[i] * echoMix + revLeft[i] * revMix;
         right[i] = dry + echoRight[i] * echoMix + revRight[i] * revMix;
-    }
+    };
+    int i = 0;
+    for (; i + LaneSums::kLanes <= numSamples; i += LaneSums::kLanes)
+        for (int lane = 0; lane < LaneSums::kLanes; ++lane)
+            mixAt (i + lane, lane);
+    for (; i < numSamples; ++i)
+        mixAt (i, 0);
 
     for (int t = 0; t < kNumTracks; ++t)
         if (parts.separate (t))
@@ -115,15 +140,32 @@ void Mix::mixChunk (float* left, float* right, const PartOutputs& parts, int num
     pads.addRiser (buildRamp, s.filter, sampleRate, chunkDj, left, right, numSamples);
     pads.stutter.process (left, right, numSamples);
     master.process (left, right, chunkDj, numSamples, s);
-    float peakLeft = 0.0f, peakRight = 0.0f;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        chunkSums.out += left[i] + right[i];
-        peakLeft = std::max (peakLeft, std::abs (left[i]));
-        peakRight = std::max (peakRight, std::abs (right[i]));
-    }
-    blockPeak = std::max (blockPeak, peakLeft);
-    loudestSinceCheck = std::max ({ loudestSinceCheck, peakLeft, peakRight });
+    // The peaks in lanes too: the largest of each lane's largest is the
+    // largest, whatever the order.
+    float peakLeft[LaneSums::kLanes] {}, peakRight[LaneSums::kLanes] {};
+    const auto measureAt = [&] (int at, int lane) {
+        outSum.lane[lane] += left[at] + right[at];
+        peakLeft[lane] = std::max (peakLeft[lane], std::abs (left[at]));
+        peakRight[lane] = std::max (peakRight[lane], std::abs (right[at]));
+    };
+    i = 0;
+    for (; i + LaneSums::kLanes <= numSamples; i += LaneSums::kLanes)
+        for (int lane = 0; lane < LaneSums::kLanes; ++lane)
+            measureAt (i + lane, lane);
+    for (; i < numSamples; ++i)
+        measureAt (i, 0);
+    const float loudestLeft = *std::max_element (peakLeft, peakLeft + LaneSums::kLanes);
+    const float loudestRight = *std::max_element (peakRight, peakRight + LaneSums::kLanes);
+    blockPeak = std::max (blockPeak, loudestLeft);
+    loudestSinceCheck = std::max ({ loudestSinceCheck, loudestLeft, loudestRight });
+    PartSums chunkSums;
+    chunkSums.drums = drumSum.total();
+    chunkSums.acid = acidSum.total();
+    chunkSums.bass = bassSum.total();
+    chunkSums.lead = leadSum.total();
+    chunkSums.echo = echoSum.total();
+    chunkSums.reverb = revSum.total();
+    chunkSums.out = outSum.total();
     sums += chunkSums;
 }
 
