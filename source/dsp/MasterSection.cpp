@@ -1,6 +1,5 @@
 #include "dsp/MasterSection.h"
 
-#include "dsp/DriveShaper.h"
 #include "model/EngineSettings.h"
 
 #include <algorithm>
@@ -11,76 +10,6 @@ namespace korvelle
 
 namespace
 {
-    // The DC blocker, dc += (x - dc) * c, then x - dc, as dc = a dc + c x with
-    // a = 1 - c, in groups of four samples counted from the start: within a
-    // group each sample's share of the past is a power of a times the dc
-    // before the group, so the chain from group to group is one multiply
-    // and one add for four samples, and the sums inside a group do not wait
-    // on it. A group cut by the end of a run is finished, sample by sample
-    // with the same sums, at the start of the next, so where runs end never
-    // changes a sample. Both sides go in one loop, so their two chains
-    // overlap.
-    struct DcSide
-    {
-        float* x;
-        float dc, p, c;
-    };
-
-    void blockDc (DcSide& l, DcSide& r, int numSamples, int32_t phase) noexcept
-    {
-        // Same coefficient both sides: one set of powers.
-        const float c = l.c, a = 1.0f - c;
-        const float a2 = a * a, a3 = a2 * a, a4 = a2 * a2;
-        const float power[4] = { a, a2, a3, a4 };
-        float* const xl = l.x;
-        float* const xr = r.x;
-        float dcL = l.dc, pL = l.p, dcR = r.dc, pR = r.p;
-        int n = 0;
-        const auto single = [&] (int i) {
-            pL = phase == 0 ? c * xl[i] : a * pL + c * xl[i];
-            pR = phase == 0 ? c * xr[i] : a * pR + c * xr[i];
-            xl[i] = xl[i] - (pL + power[phase] * dcL);
-            xr[i] = xr[i] - (pR + power[phase] * dcR);
-            if (phase == 3)
-            {
-                dcL = pL + a4 * dcL;
-                dcR = pR + a4 * dcR;
-            }
-            phase = (phase + 1) & 3;
-        };
-        for (; phase != 0 && n < numSamples; ++n)
-            single (n);
-        for (; n + 4 <= numSamples; n += 4)
-        {
-            const float l0 = xl[n], l1 = xl[n + 1], l2 = xl[n + 2], l3 = xl[n + 3];
-            const float r0 = xr[n], r1 = xr[n + 1], r2 = xr[n + 2], r3 = xr[n + 3];
-            const float pl0 = c * l0, pr0 = c * r0;
-            const float pl1 = a * pl0 + c * l1, pr1 = a * pr0 + c * r1;
-            const float pl2 = a * pl1 + c * l2, pr2 = a * pr1 + c * r2;
-            const float pl3 = a * pl2 + c * l3, pr3 = a * pr2 + c * r3;
-            const float L0 = l0 - (pl0 + a * dcL), R0 = r0 - (pr0 + a * dcR);
-            const float L1 = l1 - (pl1 + a2 * dcL), R1 = r1 - (pr1 + a2 * dcR);
-            const float L2 = l2 - (pl2 + a3 * dcL), R2 = r2 - (pr2 + a3 * dcR);
-            const float L3 = l3 - (pl3 + a4 * dcL), R3 = r3 - (pr3 + a4 * dcR);
-            xl[n] = L0;
-            xl[n + 1] = L1;
-            xl[n + 2] = L2;
-            xl[n + 3] = L3;
-            xr[n] = R0;
-            xr[n + 1] = R1;
-            xr[n + 2] = R2;
-            xr[n + 3] = R3;
-            dcL = pl3 + a4 * dcL;
-            dcR = pr3 + a4 * dcR;
-        }
-        for (; n < numSamples; ++n)
-            single (n);
-        l.dc = dcL;
-        l.p = pL;
-        r.dc = dcR;
-        r.p = pR;
-    }
-
     // The DJ filter on both sides at one setting for the whole run: set up
     // once, then nothing but the filters' own chains.
     template <bool lowPass>
@@ -108,7 +37,7 @@ namespace
 void MasterSection::prepare (float rate) noexcept
 {
     djSampleRate = rate;
-    dcCoefL = dcCoefR = 1.0f - std::exp (-6.2831853071795864769f * std::min (0.49f * rate, 15.0f) / rate);
+    dcBlocker.coef = 1.0f - std::exp (-6.2831853071795864769f * std::min (0.49f * rate, 15.0f) / rate);
 }
 
 void MasterSection::passSilence (int n, const EngineSettings& s) noexcept
@@ -139,8 +68,7 @@ void MasterSection::reset() noexcept
 {
     djL = Svf {};
     djR = Svf {};
-    dcL = dcR = dcSumL = dcSumR = 0.0f;
-    dcPhase = 0;
+    dcBlocker = DcBlocker { dcBlocker.coef };
     heldL = heldR = 0.0f;
     crushCount = 0;
     limiterGain = 1.0f;
@@ -184,13 +112,7 @@ void MasterSection::process (float* left, float* right, const float* djValues, i
 
     shapeDrive (left, right, numSamples, shape);
 
-    DcSide dcLeft { left, dcL, dcSumL, dcCoefL }, dcRight { right, dcR, dcSumR, dcCoefR };
-    blockDc (dcLeft, dcRight, numSamples, dcPhase);
-    dcL = dcLeft.dc;
-    dcSumL = dcLeft.p;
-    dcR = dcRight.dc;
-    dcSumR = dcRight.p;
-    dcPhase = (dcPhase + numSamples) & 3;
+    blockDc (left, right, numSamples, dcBlocker);
 
     // A limiter that has nothing to hold down and cannot recover any
     // further (it is back at full gain, or as near as its step reaches) keeps

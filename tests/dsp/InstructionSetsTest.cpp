@@ -97,8 +97,9 @@ TEST (InstructionSets, EverySetCompiledInSoundsTheSame)
 }
 
 // The master's drive works lane by lane: every set gives the bits of the
-// scalar formulas, the run's last few samples included.
-TEST (InstructionSets, TheDriveShapesAlikeOnEverySet)
+// scalar formulas, the run's last few samples included. Its DC blocker too
+// gives the same bits on every set.
+TEST (InstructionSets, TheMasterShapesAlikeOnEverySet)
 {
     std::vector<float> in (1001);
     for (size_t i = 0; i < in.size(); ++i)
@@ -114,7 +115,7 @@ TEST (InstructionSets, TheDriveShapesAlikeOnEverySet)
     shape.step = 1.0f / 64.0f;
     shape.push = 2.2f;
     shape.gain = 0.67f;
-    std::vector<float> expected;
+    std::vector<float> expected, firstBlocked;
     for (const float x : in)
         expected.push_back (softClip (shape.push * (roundHalfAway (x * shape.levels) * shape.step)) * shape.gain);
     for (auto x = in.rbegin(); x != in.rend(); ++x)
@@ -126,6 +127,17 @@ TEST (InstructionSets, TheDriveShapesAlikeOnEverySet)
         shapeDrive (left.data(), right.data(), (int) in.size(), shape);
         left.insert (left.end(), right.begin(), right.end());
         EXPECT_EQ (left, expected) << hwy::TargetName (target);
+
+        // The DC blocker behind it, in runs that cut its groups of four.
+        DcBlocker blocker;
+        blocker.coef = 0.002f;
+        std::vector<float> blockedLeft = in, blockedRight (in.rbegin(), in.rend());
+        for (int at = 0, run = 1; at < (int) in.size(); at += run, run = run % 7 + 2)
+            blockDc (blockedLeft.data() + at, blockedRight.data() + at, std::min (run, (int) in.size() - at), blocker);
+        blockedLeft.insert (blockedLeft.end(), blockedRight.begin(), blockedRight.end());
+        if (firstBlocked.empty())
+            firstBlocked = blockedLeft;
+        EXPECT_EQ (blockedLeft, firstBlocked) << hwy::TargetName (target);
     }
     hwy::SetSupportedTargetsForTest (0);
 }
