@@ -38,6 +38,9 @@ void MasterSection::prepare (float rate) noexcept
 {
     djSampleRate = rate;
     dcBlocker.coef = 1.0f - std::exp (-6.2831853071795864769f * std::min (0.49f * rate, 15.0f) / rate);
+    // Picks the instruction sets here rather than on the first audio block.
+    shapeDrive (nullptr, nullptr, 0, DriveShape {});
+    blockDc (nullptr, nullptr, 0, dcBlocker);
 }
 
 void MasterSection::passSilence (int n, const EngineSettings& s) noexcept
