@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/DriveShaper.h"
 #include "dsp/Memo.h"
 #include "dsp/Svf.h"
 
@@ -14,10 +15,7 @@ struct EngineSettings;
 struct MasterSection
 {
     Svf djL {}, djR {};
-    float dcL = 0.0f, dcCoefL = 0.0f, dcR = 0.0f, dcCoefR = 0.0f;
-    // The DC blocker's sums within its group of four, and where in the group it is.
-    float dcSumL = 0.0f, dcSumR = 0.0f;
-    int32_t dcPhase = 0;
+    DcBlocker dcBlocker {};
     float djSampleRate = 48000.0f;
     float heldL = 0.0f, heldR = 0.0f;
     int32_t crushCount = 0;
@@ -36,6 +34,9 @@ struct MasterSection
     {
         process (&left, &right, &djValue, 1, settings);
     }
+
+private:
+    void filterDj (float* left, float* right, const float* djValues, int numSamples) noexcept;
 };
 
 } // namespace korvelle

@@ -6,9 +6,54 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace korvelle
 {
+
+namespace
+{
+    // The sum of at(i) over n samples, in four lanes that take a sample each
+    // in turn: the order differs from a plain loop's, but these sums only
+    // tell a finite part from a broken one, and this way the loop runs four
+    // samples at a time with its lanes in one register.
+    template <typename At>
+    float sumInLanes (int n, At&& at) noexcept
+    {
+        float s0 = 0.0f, s1 = 0.0f, s2 = 0.0f, s3 = 0.0f;
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            s0 += at (i);
+            s1 += at (i + 1);
+            s2 += at (i + 2);
+            s3 += at (i + 3);
+        }
+        for (; i < n; ++i)
+            s0 += at (i);
+        return (s0 + s1) + (s2 + s3);
+    }
+
+    // The largest magnitude in x, as a loop of std::max would find it (a NaN
+    // passed over): on magnitudes, whose bits as integers sort as the floats
+    // do, so the loop takes many samples at a time.
+    float loudest (const float* x, int n) noexcept
+    {
+        constexpr int32_t kInfinity = 0x7f800000;
+        int32_t most = 0;
+        for (int i = 0; i < n; ++i)
+        {
+            int32_t bits;
+            std::memcpy (&bits, x + i, sizeof bits);
+            bits &= 0x7fffffff;
+            most = std::max (most, bits > kInfinity ? 0 : bits);
+        }
+        float value;
+        std::memcpy (&value, &most, sizeof value);
+        return value;
+    }
+}
 
 bool PartSums::finite() const noexcept
 {
@@ -88,20 +133,19 @@ void Mix::mixChunk (float* left, float* right, const PartOutputs& parts, int num
     // exactly what they were, so with no pair in use the mix is unchanged.
     const auto inMix = [&parts] (int track) { return parts.separate (track) && ! parts.keepInMix ? 0.0f : 1.0f; };
     const float inMixD = inMix (DrumTrack), inMixA = inMix (AcidTrack), inMixB = inMix (BassTrack), inMixL = inMix (LeadTrack);
-    PartSums chunkSums;
     for (int i = 0; i < numSamples; ++i)
     {
-        const float D = drumBus[i], A = acidBus[i], B = bassBus[i], L = leadBus[i];
-        chunkSums.drums += D;
-        chunkSums.acid += A;
-        chunkSums.bass += B;
-        chunkSums.lead += L;
-        chunkSums.echo += echoLeft[i] + echoRight[i];
-        chunkSums.reverb += revLeft[i] + revRight[i];
-        const float dry = D * inMixD + A * inMixA + B * inMixB + L * inMixL;
+        const float dry = drumBus[i] * inMixD + acidBus[i] * inMixA + bassBus[i] * inMixB + leadBus[i] * inMixL;
         left[i] = dry + echoLeft[i] * echoMix + revLeft[i] * revMix;
         right[i] = dry + echoRight[i] * echoMix + revRight[i] * revMix;
     }
+    PartSums chunkSums;
+    chunkSums.drums = sumInLanes (numSamples, [drumBus] (int i) { return drumBus[i]; });
+    chunkSums.acid = sumInLanes (numSamples, [acidBus] (int i) { return acidBus[i]; });
+    chunkSums.bass = sumInLanes (numSamples, [bassBus] (int i) { return bassBus[i]; });
+    chunkSums.lead = sumInLanes (numSamples, [leadBus] (int i) { return leadBus[i]; });
+    chunkSums.echo = sumInLanes (numSamples, [echoLeft, echoRight] (int i) { return echoLeft[i] + echoRight[i]; });
+    chunkSums.reverb = sumInLanes (numSamples, [revLeft, revRight] (int i) { return revLeft[i] + revRight[i]; });
 
     for (int t = 0; t < kNumTracks; ++t)
         if (parts.separate (t))
@@ -115,15 +159,11 @@ void Mix::mixChunk (float* left, float* right, const PartOutputs& parts, int num
     pads.addRiser (buildRamp, s.filter, sampleRate, chunkDj, left, right, numSamples);
     pads.stutter.process (left, right, numSamples);
     master.process (left, right, chunkDj, numSamples, s);
-    float peakLeft = 0.0f, peakRight = 0.0f;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        chunkSums.out += left[i] + right[i];
-        peakLeft = std::max (peakLeft, std::abs (left[i]));
-        peakRight = std::max (peakRight, std::abs (right[i]));
-    }
-    blockPeak = std::max (blockPeak, peakLeft);
-    loudestSinceCheck = std::max ({ loudestSinceCheck, peakLeft, peakRight });
+    const float loudestLeft = loudest (left, numSamples);
+    const float loudestRight = loudest (right, numSamples);
+    blockPeak = std::max (blockPeak, loudestLeft);
+    loudestSinceCheck = std::max ({ loudestSinceCheck, loudestLeft, loudestRight });
+    chunkSums.out = sumInLanes (numSamples, [left, right] (int i) { return left[i] + right[i]; });
     sums += chunkSums;
 }
 

@@ -250,7 +250,7 @@ TEST (Effects, DriveAtFullOnAFullScaleInput)
     m.prepare (48000.0f);
     float l = 1.0f, r = 1.0f;
     m.process (l, r, 0.0f, s);
-    const float expected = (1.0f / std::sqrt (5.0f)) * (1.0f - m.dcCoefL);
+    const float expected = (1.0f / std::sqrt (5.0f)) * (1.0f - m.dcBlocker.coef);
     EXPECT_NEAR (expected, l, 1e-6f) << "softClip(5) / sqrt(5), less the DC blocker's first step";
 }
 

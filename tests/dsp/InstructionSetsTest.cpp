@@ -1,8 +1,11 @@
 // The lead voices and the drums run on whichever instruction set the processor
 // has. Every set compiled in must give the same sound: forced one by one, each
 // renders the same notes, and all are compared with the first.
+#include "dsp/DriveShaper.h"
 #include "dsp/DrumBank.h"
+#include "dsp/ExactRound.h"
 #include "dsp/LeadPool.h"
+#include "dsp/SoftClip.h"
 
 #include "support/SignalAnalysis.h"
 
@@ -106,4 +109,50 @@ TEST (InstructionSets, EverySetCompiledInSoundsTheSame)
                               return t == HWY_SCALAR || t == HWY_EMU128;
                           }) != targets.end();
     EXPECT_TRUE (portable) << "the set for processors without vector instructions was among them";
+}
+
+// The master's drive works lane by lane: every set gives the bits of the
+// scalar formulas, the run's last few samples included. Its DC blocker too
+// gives the same bits on every set.
+TEST (InstructionSets, TheMasterShapesAlikeOnEverySet)
+{
+    std::vector<float> in (1001);
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = 3.0f * std::sin (0.0123f * (float) (i * i)); // past the clipper's knee
+    // Halves of the crusher's step either side of zero, and a huge value.
+    in[0] = 0.5f / 64.0f;
+    in[1] = -2.5f / 64.0f;
+    in[2] = -0.0f;
+    in[3] = 1e30f;
+    DriveShape shape;
+    shape.bitCrush = true;
+    shape.levels = 64.0f;
+    shape.step = 1.0f / 64.0f;
+    shape.push = 2.2f;
+    shape.gain = 0.67f;
+    std::vector<float> expected, firstBlocked;
+    for (const float x : in)
+        expected.push_back (softClip (shape.push * (roundHalfAway (x * shape.levels) * shape.step)) * shape.gain);
+    for (auto x = in.rbegin(); x != in.rend(); ++x)
+        expected.push_back (softClip (shape.push * (roundHalfAway (*x * shape.levels) * shape.step)) * shape.gain);
+    for (const int64_t target : hwy::SupportedAndGeneratedTargets())
+    {
+        hwy::SetSupportedTargetsForTest (target);
+        std::vector<float> left = in, right (in.rbegin(), in.rend());
+        shapeDrive (left.data(), right.data(), (int) in.size(), shape);
+        left.insert (left.end(), right.begin(), right.end());
+        EXPECT_EQ (left, expected) << hwy::TargetName (target);
+
+        // The DC blocker behind it, in runs that cut its groups of four.
+        DcBlocker blocker;
+        blocker.coef = 0.002f;
+        std::vector<float> blockedLeft = in, blockedRight (in.rbegin(), in.rend());
+        for (int at = 0, run = 1; at < (int) in.size(); at += run, run = run % 7 + 2)
+            blockDc (blockedLeft.data() + at, blockedRight.data() + at, std::min (run, (int) in.size() - at), blocker);
+        blockedLeft.insert (blockedLeft.end(), blockedRight.begin(), blockedRight.end());
+        if (firstBlocked.empty())
+            firstBlocked = blockedLeft;
+        EXPECT_EQ (blockedLeft, firstBlocked) << hwy::TargetName (target);
+    }
+    hwy::SetSupportedTargetsForTest (0);
 }
