@@ -213,11 +213,26 @@ namespace
         amp = m.ampHold * 0.995f;
         m.ampHold = amp;
     }
-    y = run.level * amp * y;
+    return run.level * amp * y;
+}
 
-    if (run.drives)
-        y = softClip (run.driveGain * y) * run.driveLevel;
-    return y;
+// The drive over what the voice has rendered. Apart from the filter's loop
+// because no sample waits on another here: the loop is made several samples
+// at once (for which the compiler must be free to work out both sides of the
+// hold before picking one, as nothing here ever traps), and its division no
+// longer queues at the divider with the filter's. Every sample still gets
+// softClip's operations in softClip's order.
+#if defined(__GNUC__) && ! defined(__clang__)
+[[gnu::noinline, gnu::optimize ("no-trapping-math")]]
+#endif
+void driveInPlace (const AcidRun& run, float* __restrict out, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float driven = run.driveGain * out[i];
+        const float low = driven < -3.0f ? -3.0f : driven;
+        out[i] = softClipHeld (low > 3.0f ? 3.0f : low) * run.driveLevel;
+    }
 }
 }
 
@@ -235,6 +250,8 @@ void renderAcidInto (AcidVoice& v, const AcidSettings& s, float* __restrict out,
     for (int i = 0; i < numSamples; ++i)
         out[i] = acidSample (m, v, run);
     m.storeInto (v);
+    if (run.drives)
+        driveInPlace (run, out, numSamples);
 }
 
 } // namespace korvelle
