@@ -207,22 +207,26 @@ TEST (AcidVoice, ClosedGateDiesAwayWithinFortyMilliseconds)
 TEST (AcidVoice, AnySplitOfARunGivesTheSameSamples)
 {
     // Whatever the runs a stretch is rendered in, every sample is the same,
-    // driven or not, through accents, slides and a closed gate.
-    for (float drive : { 0.0f, 0.5f, 1.0f })
+    // driven or not, through accents, slides and a closed gate; also where
+    // the oscillator moves more than a quarter turn a sample (high notes at
+    // a low rate), with slides across that line.
+    struct Case { float rate; float lowest; float drive; };
+    for (const auto& c : { Case { kRate, 36.0f, 0.0f }, Case { kRate, 36.0f, 0.5f }, Case { kRate, 36.0f, 1.0f },
+                           Case { 8000.0f, 84.0f, 0.5f } })
     {
         AcidSettings s;
         s.acidRes = 0.9f;
         s.acidEnv = 0.8f;
-        s.acidDrive = drive;
+        s.acidDrive = c.drive;
         auto play = [&] (int runLength) {
-            auto v = makeVoice();
+            auto v = makeVoice (c.rate);
             std::vector<float> out;
             for (int note = 0; note < 6; ++note)
             {
                 if (note == 4)
                     releaseAcid (v);
                 else
-                    triggerAcid (v, 36.0f + (float) (note * 7 % 24), note % 3 == 0, note % 2 == 1, s);
+                    triggerAcid (v, c.lowest + (float) (note * 7 % 24), note % 3 == 0, note % 2 == 1, s);
                 for (int done = 0; done < 5000; done += runLength)
                 {
                     std::vector<float> run ((size_t) std::min (runLength, 5000 - done));
@@ -233,7 +237,9 @@ TEST (AcidVoice, AnySplitOfARunGivesTheSameSamples)
             return out;
         };
         const auto oneByOne = play (1);
+        for (float x : oneByOne)
+            ASSERT_TRUE (std::isfinite (x) && std::abs (x) < 4.0f) << "rate " << c.rate;
         for (int runLength : { 37, 256, 1000, 4096 })
-            EXPECT_EQ (oneByOne, play (runLength)) << "drive " << drive << ", runs of " << runLength;
+            EXPECT_EQ (oneByOne, play (runLength)) << "rate " << c.rate << ", drive " << c.drive << ", runs of " << runLength;
     }
 }
