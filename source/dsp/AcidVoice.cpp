@@ -169,8 +169,8 @@ template <bool HoldDifference>
     // - the two clippers in a row, softClip ((osc - softClip (a)) 1.2), are one
     //   fraction: with d = 9 a^2 + 27, the outer input is N / d for
     //   N = 1.2 (osc d - a (a^2 + 27)), grouped here as
-    //   a^2 (10.8 osc - 1.2 a) + 32.4 (osc - a) so that its terms are made
-    //   side by side; the outer clipper of N / d is
+    //   a^2 (10.8 osc - 1.2 a) + 32.4 (osc - a) (top, below) so that its
+    //   terms are made side by side; the outer clipper of N / d is
     //   N (N^2 + 27 d^2) / (9 d N^2 + 27 d^3), its hold at +-3 a hold of N
     //   at +-3 d. One division instead of two, and the division is the
     //   slowest step there is;
