@@ -115,13 +115,13 @@ namespace
     {
         float freq, phase, dcState, ampHold;
         float ladder[4];
-        float feedPast, feedGain, feedInput;
+        float feedPast, feedGain, clipTop, clipShare;
         AdEnvelope filterEnv, ampEnv;
 
         explicit AcidMotion (const AcidVoice& v) noexcept
             : freq (v.freq), phase (v.phase), dcState (v.dcState), ampHold (v.ampHold),
               ladder { v.ladder[0], v.ladder[1], v.ladder[2], v.ladder[3] }, feedPast (v.feedPast),
-              feedGain (v.feedGain), feedInput (v.feedInput), filterEnv (v.filterEnv), ampEnv (v.ampEnv)
+              feedGain (v.feedGain), clipTop (v.clipTop), clipShare (v.clipShare), filterEnv (v.filterEnv), ampEnv (v.ampEnv)
         {
         }
 
@@ -134,13 +134,19 @@ namespace
             std::copy (ladder, ladder + 4, v.ladder);
             v.feedPast = feedPast;
             v.feedGain = feedGain;
-            v.feedInput = feedInput;
+            v.clipTop = clipTop;
+            v.clipShare = clipShare;
             v.filterEnv = filterEnv;
             v.ampEnv = ampEnv;
         }
     };
 
-[[gnu::always_inline]] inline float acidSample (AcidMotion& m, const AcidVoice& v, const AcidRun& run) noexcept
+// HoldDifference: the outer clipper's input may reach its hold. Below a
+// quarter turn a sample the oscillator's corrections never overlap and it
+// stays within +-1, the input within 1.2 (1 + 1) = 2.4 of the hold's 3: the
+// hold changes nothing there, and it is two steps of the feedback loop.
+template <bool HoldDifference>
+[[gnu::always_inline]] inline float acidSample (AcidMotion& m, const AcidVoice& v, const AcidRun& run, float c) noexcept
 {
     m.freq = (1.0f - run.glideCoef) * (v.targetFreq - m.freq) + m.freq;
     const float dt = m.freq * run.secondsPerSample;
@@ -151,9 +157,6 @@ namespace
     advancePhase (m.phase, dt);
     const float osc = saw + (0.8f * square - saw) * run.wave;
 
-    const float e = m.filterEnv.next();
-    const float c = stageCoef (v, e * run.envOctaves + run.cutOctaves + run.accentOctaves * e * 2.5f);
-
     // Four one-pole stages with the resonance fed back through a soft clip,
     // so even full resonance on a full accent stays bounded.
     const float k = run.resonance;
@@ -163,24 +166,33 @@ namespace
     // - the stages are written out as what each makes of its own past and of
     //   the input: stage n is (its past part) + c^n x, the past parts worked
     //   out while the input still waits on the clippers;
-    // - the last stage's feedback, k (past + c^4 x), is taken as
-    //   k past + (k c^4) x, with the input's last step only one multiply and
-    //   one add from the next sample's clipper;
     // - the two clippers in a row, softClip ((osc - softClip (a)) 1.2), are one
-    //   fraction: with softClip (a) = n / d, the outer input is N / d for
-    //   N = 1.2 (osc d - n), and the outer clipper of N / d is
-    //   N (N^2 + 27 d^2) / (d (9 N^2 + 27 d^2)), its hold at +-3 a hold of N at
-    //   +-3 d. One division instead of two, and the division is the slowest
-    //   step there is.
-    const float fed = k * m.feedPast + (k * m.feedGain) * m.feedInput;
+    //   fraction: with d = 9 a^2 + 27, the outer input is N / d for
+    //   N = 1.2 (osc d - a (a^2 + 27)), grouped here as
+    //   a^2 (10.8 osc - 1.2 a) + 32.4 (osc - a) (top, below) so that its
+    //   terms are made side by side; the outer clipper of N / d is
+    //   N (N^2 + 27 d^2) / (9 d N^2 + 27 d^3), its hold at +-3 a hold of N
+    //   at +-3 d. One division instead of two, and the division is the
+    //   slowest step there is;
+    // - x is kept as N times the fraction's share (N^2 + 27 d^2) / (...), and
+    //   the last stage's feedback, k (past + c^4 x), as
+    //   k past + (k c^4 N) share: the multiplies by N are made while the
+    //   division is still on its way, leaving one multiply and one add
+    //   between the division and the next sample's clipper. The feedback is
+    //   also made 1.2 times over alongside, saving a multiply on the loop.
+    const float k12 = 1.2f * k;
+    const float fed = k * m.feedPast + ((k * m.feedGain) * m.clipTop) * m.clipShare;
+    const float fed12 = k12 * m.feedPast + ((k12 * m.feedGain) * m.clipTop) * m.clipShare;
     const float inner = std::min (std::max (fed, -3.0f), 3.0f);
+    const float inner12 = std::min (std::max (fed12, -3.6f), 3.6f);
     const float aa = inner * inner;
     const float d = 9.0f * aa + 27.0f;
-    const float n = (1.2f * inner) * (aa + 27.0f);
-    const float held = 3.0f * d;
-    const float outer = std::min (std::max ((1.2f * osc) * d - n, -held), held);
-    const float outer2 = outer * outer, dd27 = 27.0f * (d * d);
-    const float x = outer * (outer2 + dd27) / (d * (9.0f * outer2 + dd27));
+    float top = aa * (10.8f * osc - inner12) + (32.4f * osc - 32.4f * inner);
+    if (HoldDifference)
+        top = std::min (std::max (top, -3.0f * d), 3.0f * d);
+    const float top2 = top * top, d27 = 27.0f * d;
+    const float share = (top2 + d27 * d) / ((9.0f * d) * top2 + d27 * (d * d));
+    const float x = top * share;
 
     const float keep = 1.0f - c;
     const float past1 = keep * m.ladder[0];
@@ -194,7 +206,8 @@ namespace
     m.ladder[3] = past4 + c4 * x;
     m.feedPast = past4;
     m.feedGain = c4;
-    m.feedInput = x;
+    m.clipTop = top;
+    m.clipShare = share;
     float y = run.makeUp * m.ladder[3];
 
     m.dcState += (y - m.dcState) * run.dcCoef;
@@ -213,11 +226,50 @@ namespace
         amp = m.ampHold * 0.995f;
         m.ampHold = amp;
     }
-    y = run.level * amp * y;
+    return run.level * amp * y;
+}
 
-    if (run.drives)
-        y = softClip (run.driveGain * y) * run.driveLevel;
-    return y;
+// The drive over what the voice has rendered. Apart from the filter's loop
+// because no sample waits on another here: the loop is made several samples
+// at once (for which the compiler must be free to work out both sides of the
+// hold before picking one, as nothing here ever traps), and its division no
+// longer queues at the divider with the filter's. Every sample still gets
+// softClip's operations in softClip's order.
+#if defined(__GNUC__) && ! defined(__clang__)
+[[gnu::noinline, gnu::optimize ("no-trapping-math")]]
+#endif
+void driveInPlace (const AcidRun& run, float* __restrict out, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float driven = run.driveGain * out[i];
+        const float low = driven < -3.0f ? -3.0f : driven;
+        out[i] = softClipHeld (low > 3.0f ? 3.0f : low) * run.driveLevel;
+    }
+}
+
+// The filter envelope and the ladder's coefficient a stretch ahead of the
+// loop: the table read takes its turn at the processor's ports while the
+// loop waits on its feedback. Every sample is the same formula whatever
+// stretch it falls in, so where a run ends never shows.
+template <bool HoldDifference>
+void renderRun (AcidVoice& v, const AcidRun& run, float* __restrict out, int numSamples) noexcept
+{
+    constexpr int kStretch = 64;
+    float coefs[kStretch];
+    AcidMotion m (v);
+    for (int done = 0; done < numSamples; done += kStretch)
+    {
+        const int n = std::min (kStretch, numSamples - done);
+        for (int i = 0; i < n; ++i)
+        {
+            const float e = m.filterEnv.next();
+            coefs[i] = stageCoef (v, e * run.envOctaves + run.cutOctaves + run.accentOctaves * e * 2.5f);
+        }
+        for (int i = 0; i < n; ++i)
+            out[done + i] = acidSample<HoldDifference> (m, v, run, coefs[i]);
+    }
+    m.storeInto (v);
 }
 }
 
@@ -231,10 +283,15 @@ float renderAcid (AcidVoice& v, const AcidSettings& s) noexcept
 void renderAcidInto (AcidVoice& v, const AcidSettings& s, float* __restrict out, int numSamples) noexcept
 {
     const AcidRun run = acidRun (v, s);
-    AcidMotion m (v);
-    for (int i = 0; i < numSamples; ++i)
-        out[i] = acidSample (m, v, run);
-    m.storeInto (v);
+    // The glide moves the pitch from where it stands toward the target and
+    // never past it.
+    const float fastest = std::max (v.freq, v.targetFreq) * run.secondsPerSample;
+    if (fastest < 0.24f)
+        renderRun<false> (v, run, out, numSamples);
+    else
+        renderRun<true> (v, run, out, numSamples);
+    if (run.drives)
+        driveInPlace (run, out, numSamples);
 }
 
 } // namespace korvelle

@@ -24,8 +24,10 @@ struct AcidVoice
     AdEnvelope ampEnv {};
     float ladder[4] = { 0, 0, 0, 0 };
     // The last stage as its two parts, past + gain x: ladder[3] summed, kept
-    // apart so that the feedback reads the input a step sooner.
-    float feedPast = 0.0f, feedGain = 0.0f, feedInput = 0.0f;
+    // apart so that the feedback reads the input a step sooner; and that
+    // input x as the clippers leave it, clipTop x clipShare.
+    float feedPast = 0.0f, feedGain = 0.0f;
+    float clipTop = 0.0f, clipShare = 0.0f;
     float dcState = 0.0f;
     float dcCoef = 0.0f;
     uint8_t sliding = 0;

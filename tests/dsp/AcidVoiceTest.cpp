@@ -203,3 +203,43 @@ TEST (AcidVoice, ClosedGateDiesAwayWithinFortyMilliseconds)
     EXPECT_NEAR (held * std::pow (0.995f, 960.0f), v.ampHold, 1e-4f);
     EXPECT_LT (v.ampHold, 0.01f * held * 1.2f);
 }
+
+TEST (AcidVoice, AnySplitOfARunGivesTheSameSamples)
+{
+    // Whatever the runs a stretch is rendered in, every sample is the same,
+    // driven or not, through accents, slides and a closed gate; also where
+    // the oscillator moves more than a quarter turn a sample (high notes at
+    // a low rate), with slides across that line.
+    struct Case { float rate; float lowest; float drive; };
+    for (const auto& c : { Case { kRate, 36.0f, 0.0f }, Case { kRate, 36.0f, 0.5f }, Case { kRate, 36.0f, 1.0f },
+                           Case { 8000.0f, 84.0f, 0.5f } })
+    {
+        AcidSettings s;
+        s.acidRes = 0.9f;
+        s.acidEnv = 0.8f;
+        s.acidDrive = c.drive;
+        auto play = [&] (int runLength) {
+            auto v = makeVoice (c.rate);
+            std::vector<float> out;
+            for (int note = 0; note < 6; ++note)
+            {
+                if (note == 4)
+                    releaseAcid (v);
+                else
+                    triggerAcid (v, c.lowest + (float) (note * 7 % 24), note % 3 == 0, note % 2 == 1, s);
+                for (int done = 0; done < 5000; done += runLength)
+                {
+                    std::vector<float> run ((size_t) std::min (runLength, 5000 - done));
+                    renderAcidInto (v, s, run.data(), (int) run.size());
+                    out.insert (out.end(), run.begin(), run.end());
+                }
+            }
+            return out;
+        };
+        const auto oneByOne = play (1);
+        for (float x : oneByOne)
+            ASSERT_TRUE (std::isfinite (x) && std::abs (x) < 4.0f) << "rate " << c.rate;
+        for (int runLength : { 37, 256, 1000, 4096 })
+            EXPECT_EQ (oneByOne, play (runLength)) << "rate " << c.rate << ", drive " << c.drive << ", runs of " << runLength;
+    }
+}
