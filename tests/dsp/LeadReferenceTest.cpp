@@ -100,8 +100,6 @@ namespace
         s.leadRel = 0.2f;
         return s;
     }
-
-    bool showMargins() { return std::getenv ("KORVELLE_SHOW_MARGINS") != nullptr; }
 }
 
 TEST (LeadReference, EveryModeFollowsTheFormulas)
@@ -111,8 +109,7 @@ TEST (LeadReference, EveryModeFollowsTheFormulas)
         const auto r = renderBoth (music(), settingsFor (mode), 3.8f);
         ASSERT_GT (rms (r.formulas), 1e-3) << mode;
         const double db = marginDb (r);
-        if (showMargins())
-            std::fprintf (stderr, "lead mode %d        %7.1f dB\n", mode, db);
+        showMargin ("lead mode %d        %7.1f dB\n", mode, db);
         EXPECT_LT (db, -60.0) << "mode " << mode;
     }
 }
@@ -135,8 +132,7 @@ TEST (LeadReference, HeldBrainSquareNotesAsCloseAsTheFormulasAllow)
             s.leadVib = vibrato;
             const std::vector<NoteEvent> held { { 0.0f, note, 0.8f } };
             const double db = marginDb (renderBoth (held, s, 2.0f));
-            if (showMargins())
-                std::fprintf (stderr, "held square %2.0f, vibrato %.1f  %7.1f dB\n", note, vibrato, db);
+            showMargin ("held square %2.0f, vibrato %.1f  %7.1f dB\n", note, vibrato, db);
             EXPECT_LT (db, vibrato > 0.0f ? -45.0 : -60.0) << "note " << note << ", vibrato " << vibrato;
 
             if (vibrato > 0.0f)
@@ -155,7 +151,6 @@ TEST (LeadReference, HeldBrainSquareNotesAsCloseAsTheFormulasAllow)
                 formulasThemselves = std::max (formulasThemselves, marginDb (r));
             }
         }
-    if (showMargins())
-        std::fprintf (stderr, "held square: the formulas moved by one float of pitch ratio  %7.1f dB\n", formulasThemselves);
+    showMargin ("held square: the formulas moved by one float of pitch ratio  %7.1f dB\n", formulasThemselves);
     EXPECT_GT (formulasThemselves, -60.0) << "the formulas are no longer that sensitive: hold the lead to -60 dB here too";
 }

@@ -90,8 +90,7 @@ TEST (QuietEffects, SkippingTheQuietEffectsIsNotHeard)
 
         const auto d = Difference {}.add (skipping.left, computed.left).add (skipping.right, computed.right);
         ASSERT_GT (d.signal, 1e-6);
-        if (std::getenv ("KORVELLE_SHOW_MARGINS") != nullptr)
-            std::fprintf (stderr, "quiet effects  %7.1f dB at %.0f Hz\n", d.db(), rate);
+        showMargin ("quiet effects  %7.1f dB at %.0f Hz\n", d.db(), rate);
         // What is left out lies below the quiet level: far below the -60 dB bound.
         EXPECT_LT (d.db(), -100.0) << rate;
 

@@ -369,8 +369,6 @@ namespace
 TEST (SoundReference, EveryVoiceAndEffectSoundsAsTheFormulasDo)
 {
     const bool update = std::getenv ("KORVELLE_UPDATE_REFERENCES") != nullptr;
-    // How far each scene stays from the bound: worth a look before and after a speed change.
-    const bool showMargins = std::getenv ("KORVELLE_SHOW_MARGINS") != nullptr;
     for (const auto& scene : scenes())
     {
         Render fast = renderScene (scene);
@@ -397,8 +395,7 @@ TEST (SoundReference, EveryVoiceAndEffectSoundsAsTheFormulasDo)
         const auto d = Difference {}.add (fast.left, reference.left).add (fast.right, reference.right);
         ASSERT_GT (d.signal, 1e-6) << scene.name << " is silent: the scene tests nothing";
         const double db = d.db();
-        if (showMargins)
-            std::fprintf (stderr, "%-12s %7.1f dB\n", scene.name.c_str(), db);
+        showMargin ("%-12s %7.1f dB\n", scene.name.c_str(), db);
         EXPECT_LT (db, -60.0) << scene.name;
         EXPECT_EQ (onset (reference.left), onset (fast.left)) << scene.name;
         EXPECT_EQ (onset (reference.right), onset (fast.right)) << scene.name;
@@ -463,8 +460,7 @@ TEST (SoundReference, ARestSoundsAsIfEverySampleHadBeenComputed)
     const auto d = Difference {}.add (a.out.left, b.out.left).add (a.out.right, b.out.right);
     ASSERT_GT (d.signal, 1e-6);
     const double db = d.db();
-    if (std::getenv ("KORVELLE_SHOW_MARGINS") != nullptr)
-        std::fprintf (stderr, "rested         %7.1f dB\n", db);
+    showMargin ("rested         %7.1f dB\n", db);
     // What rests lies below the quiet level: far below the -60 dB bound.
     EXPECT_LT (db, -100.0);
     EXPECT_EQ (onset (b.out.left), onset (a.out.left));

@@ -1,12 +1,27 @@
 #pragma once
 
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace korvelle::testing
 {
 
 constexpr float kTestRate = 48000.0f;
+
+// How far a comparison stays from its bound, printed when KORVELLE_SHOW_MARGINS
+// is set: worth a look before and after a speed change.
+[[gnu::format (printf, 1, 2)]] inline void showMargin (const char* format, ...)
+{
+    if (std::getenv ("KORVELLE_SHOW_MARGINS") == nullptr)
+        return;
+    va_list args;
+    va_start (args, format);
+    std::vfprintf (stderr, format, args);
+    va_end (args);
+}
 
 // n samples from a per-sample source.
 template <typename NextSample>
