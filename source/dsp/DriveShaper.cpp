@@ -10,6 +10,8 @@
 #include <hwy/foreach_target.h> // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include "dsp/SoftClipLanes-inl.h"
+
 HWY_BEFORE_NAMESPACE();
 namespace korvelle
 {
@@ -33,15 +35,7 @@ HWY_INLINE V Shaped (D d, V x, const DriveShape& s)
         const V down = hn::IfThenElseZero (hn::Le (fraction, hn::Set (d, -0.5f)), hn::Set (d, 1.0f));
         x = hn::CopySign (t + up - down, scaled) * hn::Set (d, s.step);
     }
-    // softClip: std::max then std::min, NaN kept as they keep it.
-    const V limit = hn::Set (d, 3.0f), negLimit = hn::Set (d, -3.0f);
-    const V pushed = hn::Set (d, s.push) * x;
-    const V above = hn::IfThenElse (hn::Lt (pushed, negLimit), negLimit, pushed);
-    const V c = hn::IfThenElse (hn::Lt (limit, above), limit, above);
-    const V k = hn::Set (d, 27.0f);
-    const V num = c * (c * c + k);
-    const V den = hn::Set (d, 9.0f) * c * c + k;
-    return num / den * hn::Set (d, s.gain);
+    return SoftClipLanes (d, hn::Set (d, s.push) * x) * hn::Set (d, s.gain);
 }
 
 void ShapeDrive (float* HWY_RESTRICT left, float* HWY_RESTRICT right, int numSamples, const DriveShape& s)

@@ -10,6 +10,7 @@
 #include <hwy/highway.h>
 
 #include "dsp/LaneOscillators-inl.h"
+#include "dsp/SoftClipLanes-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace korvelle
@@ -17,17 +18,6 @@ namespace korvelle
 namespace HWY_NAMESPACE
 {
 using namespace lanes;
-
-// softClip, with its clamps as std::min and std::max make them (a lane with
-// no number stays one).
-HWY_INLINE V SoftClip (D d, V x)
-{
-    const V three = hn::Set (d, 3.0f), minusThree = hn::Set (d, -3.0f);
-    const V low = hn::IfThenElse (hn::Lt (x, minusThree), minusThree, x);
-    const V c = hn::IfThenElse (hn::Lt (three, low), three, low);
-    const V nine = hn::Set (d, 9.0f), twentySeven = hn::Set (d, 27.0f);
-    return c * (c * c + twentySeven) / (nine * c * c + twentySeven);
-}
 
 // blepResidual, dividing by the increment as it does.
 HWY_INLINE V DividedBlepResidual (D d, V t, V dt)
@@ -66,7 +56,7 @@ void ShapeKick (const float* HWY_RESTRICT phase, const float* HWY_RESTRICT click
         const V c = hn::Load (d, click + i) * (hn::Load (d, noise + i) * hn::Set (d, 2.0f) - hn::Set (d, 1.0f));
         const V s = SineOfTurns (d, hn::Load (d, phase + i));
         const V x = (hn::Set (d, 1.6f) * s + c) * hn::Set (d, drive);
-        hn::Store (SoftClip (d, x) * hn::Load (d, env + i), d, out + i);
+        hn::Store (SoftClipLanes (d, x) * hn::Load (d, env + i), d, out + i);
     });
 }
 
@@ -78,7 +68,7 @@ void ShapeSnare (const float* HWY_RESTRICT phase, const float* HWY_RESTRICT tria
         const V triangle = hn::Set (d, 4.0f) * hn::Abs (hn::Load (d, trianglePhase + i) - hn::Set (d, 0.5f)) - one;
         const V body = hn::Set (d, 0.6f) * SineOfTurns (d, hn::Load (d, phase + i)) + hn::Set (d, 0.25f) * triangle;
         const V sum = hn::Load (d, noise + i) + body * hn::Load (d, env + i);
-        hn::Store (clipped ? SoftClip (d, hn::Set (d, 2.2f) * sum) : sum, d, out + i);
+        hn::Store (clipped ? SoftClipLanes (d, hn::Set (d, 2.2f) * sum) : sum, d, out + i);
     });
 }
 

@@ -10,25 +10,14 @@
 #include <hwy/foreach_target.h> // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include "dsp/SoftClipLanes-inl.h"
+
 HWY_BEFORE_NAMESPACE();
 namespace korvelle
 {
 namespace HWY_NAMESPACE
 {
 namespace hn = hwy::HWY_NAMESPACE;
-
-// softClip in lanes, with its holding to +-3 written as softClip's
-// comparisons are, so that a sample that is no number comes out as it does there.
-template <class D, class V = hn::Vec<D>>
-HWY_INLINE V SoftClipLanes (D d, V x)
-{
-    const V three = hn::Set (d, 3.0f), minusThree = hn::Set (d, -3.0f);
-    const V held = hn::IfThenElse (hn::Lt (x, minusThree), minusThree, x);
-    const V c = hn::IfThenElse (hn::Lt (three, held), three, held);
-    // Multiplied in softClip's order: 9 c c is (9 c) c, not 9 (c c).
-    const V twentySeven = hn::Set (d, 27.0f);
-    return c * (c * c + twentySeven) / (hn::Set (d, 9.0f) * c * c + twentySeven);
-}
 
 void SaturateTapeWrites (const float* HWY_RESTRICT toneA, const float* HWY_RESTRICT toneB, const float* HWY_RESTRICT send,
                          float feedback, float drive, float inverseDrive, float* HWY_RESTRICT writtenA,
