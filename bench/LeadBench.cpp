@@ -25,6 +25,15 @@ namespace
         state.SetLabel (kModeNames[state.range (0)]);
     }
 
+    // One block of the pool, kept from being optimised away.
+    void renderBlock (LeadPool& pool, const LeadSettings& s, std::vector<float>& sum, int64_t& samples)
+    {
+        addLeadInto (pool, s, sum.data(), kBlock);
+        benchmark::DoNotOptimize (sum.data());
+        benchmark::ClobberMemory();
+        samples += kBlock;
+    }
+
     // Eight notes held from the start, at the instrument's own settings: the
     // envelopes settle, and a held note's run is what is timed.
     void leadHeldChord (benchmark::State& state)
@@ -40,10 +49,7 @@ namespace
         int64_t samples = 0;
         for (auto _ : state)
         {
-            addLeadInto (pool, s, sum.data(), kBlock);
-            benchmark::DoNotOptimize (sum.data());
-            benchmark::ClobberMemory();
-            samples += kBlock;
+            renderBlock (pool, s, sum, samples);
         }
         reportCost (state, samples);
     }
@@ -70,10 +76,7 @@ namespace
             else if (at == kPeriod / 2)
                 for (const float note : kChord)
                     releaseLead (pool, note);
-            addLeadInto (pool, s, sum.data(), kBlock);
-            benchmark::DoNotOptimize (sum.data());
-            benchmark::ClobberMemory();
-            samples += kBlock;
+            renderBlock (pool, s, sum, samples);
         }
         reportCost (state, samples);
     }
