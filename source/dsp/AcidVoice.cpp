@@ -235,10 +235,7 @@ template <bool HoldDifference>
 // hold before picking one, as nothing here ever traps), and its division no
 // longer queues at the divider with the filter's. Every sample still gets
 // softClip's operations in softClip's order.
-#if defined(__GNUC__) && ! defined(__clang__)
-[[gnu::noinline, gnu::optimize ("no-trapping-math")]]
-#endif
-void driveInPlace (const AcidRun& run, float* __restrict out, int numSamples) noexcept
+[[gnu::noinline]] void driveInPlace (const AcidRun& run, float* __restrict out, int numSamples) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
     {
